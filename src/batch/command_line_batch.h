@@ -3,8 +3,10 @@
 // and prints the outcome.
 #pragma once
 
-#include "batch/batch_job.h"
+#include "batch/log_sink.h"
+#include "settings/batch_job.h"
 #include "settings/settings.h"
 
-// Always returns 0; every failure is a console line.
-int RunCommandLineBatch(BatchJob& job, const ConversionSettings& settings, bool quiet);
+// Always returns 0; every failure is a line sent to `print`, as are the
+// summary, the progress texts and the worker's per-file log.
+int RunCommandLineBatch(BatchJob& job, const ConversionSettings& settings, bool quiet, LogSink print);

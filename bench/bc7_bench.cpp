@@ -15,8 +15,8 @@
 
 #include "dds_blocks.h"
 #include "dds_reader.h"
-#include "engine/bc1_encode.h"
-#include "engine/bc7_encode.h"
+#include "engine/blocks/bc1_encode.h"
+#include "engine/blocks/bc7_encode.h"
 #include "reference_image.h"
 
 namespace {

@@ -11,8 +11,8 @@
 
 #include "batch/worker.h"
 #include "engine/convert.h"
-#include "engine/dds_save.h"
-#include "engine/watermark_font.h"
+#include "engine/dds/dds_save.h"
+#include "engine/overlay/watermark_font.h"
 #include "settings/batch_job.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <span>
 
-#include "engine/dds_read.h"
-#include "engine/dds_thumbnail.h"
+#include "engine/dds/dds_read.h"
+#include "engine/dds/dds_thumbnail.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);

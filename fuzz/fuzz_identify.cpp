@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/signature.h"
+#include "engine/png/signature.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/naming.h"
+#include "engine/base/naming.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string input(reinterpret_cast<const char*>(data), size);

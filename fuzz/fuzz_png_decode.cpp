@@ -13,10 +13,10 @@
 
 #include <zlib.h>
 
-#include "engine/image.h"
-#include "engine/image_file.h"
-#include "engine/png_decode.h"
-#include "engine/png_header.h"
+#include "engine/base/image.h"
+#include "engine/png/image_file.h"
+#include "engine/png/png_decode.h"
+#include "engine/png/png_header.h"
 #include "settings/checked_size.h"
 #include "fuzz_support.h"
 

@@ -24,6 +24,18 @@
 #   8  window     start-up, event loop, dispatch, screenshot
 #   9  main.cpp
 # Folders of one layer may not include each other.
+#
+# The engine is divided into rooms, sub-folders ordered the same way (a room
+# includes its own headers and those of lower rooms; the files at the
+# engine's top may include every room):
+#   0  engine/base     picture buffers and handles, limits, both cores, colour text, naming
+#   1  engine/blocks   block encoders and decoders (no files)
+#   1  engine/png      picture files in and out: PNG header, libpng decode and encode, signatures
+#   1  engine/mips     the mip chain
+#   1  engine/stages   the pixel stages and their order (no files)
+#   2  engine/dds      the DDS file: formats, writer, reader, check, thumbnail
+#   2  engine/overlay  frame and watermark (the watermark picture is a file: png below it)
+#   3  engine/         the conversion that ties the rooms together
 set -uo pipefail
 
 root="${1:-$(cd "$(dirname "$0")/.." && pwd)/src}"
@@ -33,6 +45,9 @@ root="$(realpath "$root")"  # relative includes are resolved against it
 
 declare -A layer=([settings]=0 [art]=0 [engine]=1 [batch]=2 [cli]=3 [images]=4 [update]=4
                   [ui]=5 [app]=6 [periphery]=6 [viewer]=6 [prefs]=7 [window]=8)
+declare -A room_layer=([engine/base]=0 [engine/blocks]=1 [engine/png]=1 [engine/mips]=1
+                       [engine/stages]=1 [engine/dds]=2 [engine/overlay]=2)
+readonly top_room=3
 readonly first_window_layer=5
 readonly top_layer=9
 readonly include_pattern='^[[:space:]]*#[[:space:]]*include[[:space:]]*([<"])([^>"]+)[>"]'
@@ -63,6 +78,22 @@ resolve_include() {
     local joined
     joined="$(realpath -m "$root/$file_dir/$name")"
     [[ "$joined" == "$root"/* ]] && echo "${joined#"$root"/}"
+}
+
+# The room a path below the root lies in: "engine/dds" for a file in a
+# sub-folder of a layer folder, the layer folder itself for a file at its top.
+room_of() {
+    local relative="$1" rest
+    rest="${relative#*/}"
+    [[ "$relative" == */* && "$rest" == */* ]] && echo "${relative%%/*}/${rest%%/*}" || echo "${relative%%/*}"
+}
+
+# A room's place in its folder's order: the top of the folder is above every
+# room; -1 for a sub-folder with no place.
+layer_of_room() {
+    local room="$1"
+    [[ "$room" != */* ]] && { echo "$top_room"; return; }
+    echo "${room_layer[$room]:--1}"
 }
 
 failures=0
@@ -130,6 +161,11 @@ while IFS= read -r -d '' path; do
         report "$relative: folder '$folder' has no layer (add it to scripts/check_layers.sh)"
         continue
     fi
+    own_room="$(room_of "$relative")"
+    if [[ "$(layer_of_room "$own_room")" == -1 ]]; then
+        report "$relative: room '$own_room' has no place in its folder's order (add it to scripts/check_layers.sh)"
+        continue
+    fi
     file_dir="$(dirname "$relative")"
     line_number=0
     while IFS= read -r line; do
@@ -147,7 +183,17 @@ while IFS= read -r -d '' path; do
         [[ -z "$target" ]] && continue  # a system or library header
         target_folder="$(folder_of "$target")"
         if [[ "$target_folder" == "$folder" ]]; then
-            note_include_within "$(unit_of "$relative")" "$(unit_of "$target")"
+            # A system header such as <sys/stat.h> names no file of the tree.
+            compgen -G "$root/$(unit_of "$target")*" >/dev/null || continue
+            target_room="$(room_of "$target")"
+            if [[ "$target_room" == "$own_room" ]]; then
+                note_include_within "$(unit_of "$relative")" "$(unit_of "$target")"
+                continue
+            fi
+            own_room_layer="$(layer_of_room "$own_room")"
+            target_room_layer="$(layer_of_room "$target_room")"
+            [[ "$target_room_layer" -ge 0 && "$target_room_layer" -lt "$own_room_layer" ]] && continue
+            report "$where: $own_room (room $own_room_layer) includes $name ($target_room, room $target_room_layer)"
             continue
         fi
         target_layer="$(layer_of_folder "$target_folder")"
@@ -164,4 +210,4 @@ if ((failures > 0)); then
     echo "check_layers: $failures finding(s) against the layer order"
     exit 1
 fi
-echo "check_layers: every include runs down the layers, and one way inside each folder"
+echo "check_layers: every include runs down the layers and the engine's rooms, and one way inside each folder"

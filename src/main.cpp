@@ -14,7 +14,7 @@
 #include "cli/single_instance.h"
 #include "cli/thumbnail_command.h"
 #include "cli/window_entry.h"
-#include "engine/dds_save.h"
+#include "engine/dds/dds_save.h"
 #include "periphery/uninstall_window.h"
 #include "settings/product.h"
 #include "settings/batch_job.h"

@@ -17,7 +17,7 @@
 #include "batch/run_checks.h"
 #include "batch/worker.h"
 #include "engine/convert.h"
-#include "engine/watermark_font.h"
+#include "engine/overlay/watermark_font.h"
 #include "settings/formats.h"
 #include "settings/choices.h"
 #include "settings/keywords.h"

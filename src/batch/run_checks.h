@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "engine/watermark_font.h"
+#include "engine/overlay/watermark_font.h"
 #include "settings/batch_job.h"
 #include "settings/settings.h"
 

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 
 #include "engine/convert.h"
-#include "engine/signature.h"
+#include "engine/png/signature.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <new>
 #include <optional>
 
-#include "engine/dds_thumbnail.h"
+#include "engine/dds/dds_thumbnail.h"
 #include "settings/text.h"
 
 namespace {

@@ -6,10 +6,10 @@
 
 #include <utility>
 
-#include "engine/dds_save.h"
+#include "engine/dds/dds_save.h"
 #include "engine/direct_convert.h"
-#include "engine/image_memory.h"
-#include "engine/stages.h"
+#include "engine/base/image_memory.h"
+#include "engine/stages/stages.h"
 
 ImagePtr transformImage(ImagePtr image, const ConversionSettings& settings, BatchJob& job) {
     return runStages(std::move(image), kStageOrder, settings, job);

@@ -2,7 +2,7 @@
 // output name template. Runs on the worker thread.
 #pragma once
 
-#include "engine/image.h"
+#include "engine/base/image.h"
 #include "settings/batch_job.h"
 #include "settings/settings.h"
 

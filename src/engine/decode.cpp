@@ -1,9 +1,9 @@
 // The decode step of the conversion: the PNG header is checked before the
 // decoder may allocate what it announces, then the file is decoded.
 #include "engine/convert.h"
-#include "engine/image_file.h"
-#include "engine/image_limits.h"
-#include "engine/png_header.h"
+#include "engine/png/image_file.h"
+#include "engine/base/image_limits.h"
+#include "engine/png/png_header.h"
 
 ImagePtr decodeInput(BatchJob& job) {
     const PngHeader header = readPngHeader(job.inputPath);

@@ -22,15 +22,15 @@
 #include <system_error>
 #include <thread>
 
-#include "engine/bc1_encode.h"
-#include "engine/dds_file.h"
-#include "engine/dds_format.h"
-#include "engine/dds_save.h"
+#include "engine/blocks/bc1_encode.h"
+#include "engine/dds/dds_file.h"
+#include "engine/dds/dds_format.h"
+#include "engine/dds/dds_save.h"
 #include "engine/direct_convert.h"
-#include "engine/image_memory.h"
-#include "engine/png_decode.h"
-#include "engine/png_header.h"
-#include "engine/stages.h"
+#include "engine/base/image_memory.h"
+#include "engine/png/png_decode.h"
+#include "engine/png/png_header.h"
+#include "engine/stages/stages.h"
 #include "settings/checked_size.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "engine/handle.h"
+#include "engine/base/handle.h"
 #include "settings/paths.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "app/app_state.h"
-#include "engine/watermark_font.h"
+#include "engine/overlay/watermark_font.h"
 #include "prefs/bound_controls.h"
 #include "prefs/preferences.h"
 #include "settings/choices.h"

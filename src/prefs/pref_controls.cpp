@@ -22,7 +22,7 @@
 
 #include "ui/whole_area_click.h"
 #include "ui/window_ids.h"
-#include "engine/color_text.h"
+#include "engine/base/color_text.h"
 #include "settings/string_table.h"
 #include "settings/text.h"
 #include "ui/choosers.h"

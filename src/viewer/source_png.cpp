@@ -1,8 +1,8 @@
 #include "viewer/source_png.h"
 
-#include "engine/image_file.h"
-#include "engine/image_limits.h"
-#include "engine/png_header.h"
+#include "engine/png/image_file.h"
+#include "engine/base/image_limits.h"
+#include "engine/png/png_header.h"
 
 namespace {
 

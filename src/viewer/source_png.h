@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/image.h"
-#include "engine/mip_chain.h"
+#include "engine/base/image.h"
+#include "engine/mips/mip_chain.h"
 
 struct SourcePicture {
     // 32-bit blue, green, red, alpha, its memory flipped to hold the rows

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/dds_read.h"
+#include "engine/dds/dds_read.h"
 #include "ui/events.h"
 #include "viewer/source_png.h"
 #include "viewer/view_pixels.h"

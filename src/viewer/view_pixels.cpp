@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/two_cores.h"
+#include "engine/base/two_cores.h"
 
 namespace {
 

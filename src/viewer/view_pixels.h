@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/mip_chain.h"  // PixelLevel: rows of four-byte pixels
+#include "engine/mips/mip_chain.h"  // PixelLevel: rows of four-byte pixels
 
 // The rows shrunk to width x height (each at most the source's, at least
 // 1), tightly packed in the source's channel order. Every target pixel is

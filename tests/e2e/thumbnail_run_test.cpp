@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/dds_file.h"
+#include "engine/dds/dds_file.h"
 #include "test_support.h"
 
 namespace {

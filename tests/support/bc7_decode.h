@@ -2,4 +2,4 @@
 // by Bc7Decode.AgreesWithPillow...).
 #pragma once
 
-#include "engine/block_decode.h"
+#include "engine/blocks/block_decode.h"

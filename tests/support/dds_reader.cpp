@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/block_decode.h"
+#include "engine/blocks/block_decode.h"
 #include "test_support.h"
 
 namespace {

@@ -20,8 +20,8 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/image.h"
-#include "engine/stages.h"
+#include "engine/base/image.h"
+#include "engine/stages/stages.h"
 #include "settings/batch_job.h"
 #include "settings/settings.h"
 #include "test_support.h"

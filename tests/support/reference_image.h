@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "dds_reader.h"
-#include "engine/image.h"
+#include "engine/base/image.h"
 
 struct ReferenceImage {
     unsigned width = 0, height = 0;

@@ -17,7 +17,7 @@
 #include "dds_blocks.h"
 #include "dds_reader.h"
 #include "pillow_decode.h"
-#include "engine/bc7_encode.h"
+#include "engine/blocks/bc7_encode.h"
 #include "test_support.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // and the final bit depth.
 #include <gtest/gtest.h>
 
-#include "engine/stages.h"
+#include "engine/stages/stages.h"
 #include "settings/batch_job.h"
 #include "image_support.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/color_text.h"
+#include "engine/base/color_text.h"
 #include "settings/text.h"
 
 TEST(ColorText, ReadsSixHexDigitsElseBlack) {

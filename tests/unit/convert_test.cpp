@@ -13,8 +13,8 @@
 
 #include "dds_reader.h"
 #include "engine/convert.h"
-#include "engine/dds_save.h"
-#include "engine/image.h"
+#include "engine/dds/dds_save.h"
+#include "engine/base/image.h"
 #include "reference_image.h"
 #include "test_support.h"
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "dds_reader.h"
-#include "engine/bc1_encode.h"
-#include "engine/dds_file.h"
-#include "engine/mip_chain.h"
+#include "engine/blocks/bc1_encode.h"
+#include "engine/dds/dds_file.h"
+#include "engine/mips/mip_chain.h"
 
 namespace {
 

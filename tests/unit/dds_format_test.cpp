@@ -12,8 +12,8 @@
 #include "conversion_job.h"
 #include "dds_reader.h"
 #include "engine/convert.h"
-#include "engine/dds_file.h"
-#include "engine/dds_format.h"
+#include "engine/dds/dds_file.h"
+#include "engine/dds/dds_format.h"
 #include "settings/choices.h"
 #include "test_support.h"
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "dds_reader.h"
-#include "engine/dds_file.h"
-#include "engine/dds_read.h"
-#include "engine/dds_thumbnail.h"
+#include "engine/dds/dds_file.h"
+#include "engine/dds/dds_read.h"
+#include "engine/dds/dds_thumbnail.h"
 #include "pillow_decode.h"
 #include "test_support.h"
 

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "engine/stages.h"
+#include "engine/stages/stages.h"
 #include "image_support.h"
 #include "test_support.h"
 

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "convert_case.h"
-#include "engine/signature.h"
+#include "engine/png/signature.h"
 #include "test_support.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/geometry_plan.h"
+#include "engine/stages/geometry_plan.h"
 #include "settings/settings.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <malloc.h>
 
-#include "engine/image_memory.h"
+#include "engine/base/image_memory.h"
 
 // Memory a conversion frees stays in the heap (not trimmed, not a separate
 // mapping) for the buffers that follow, and returning the memory gives it

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cli/option_reference.h"
-#include "engine/naming.h"
+#include "engine/base/naming.h"
 #include "settings/text.h"
 #include "test_support.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "settings/options.h"
-#include "engine/naming.h"
+#include "engine/base/naming.h"
 #include "settings/keywords.h"
 #include "settings/paths.h"
 #include "settings/text.h"

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "engine/naming.h"
+#include "engine/base/naming.h"
 
 namespace {
 BatchJob jobFor(const std::string& inputPath) {

@@ -10,9 +10,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "engine/image_file.h"
-#include "engine/png_header.h"
-#include "engine/signature.h"
+#include "engine/png/image_file.h"
+#include "engine/png/png_header.h"
+#include "engine/png/signature.h"
 #include "settings/file_handle.h"
 #include "test_support.h"
 

@@ -8,9 +8,9 @@
 
 #include <memory>
 
-#include "engine/image.h"
-#include "engine/image_file.h"
-#include "engine/png_decode.h"
+#include "engine/base/image.h"
+#include "engine/png/image_file.h"
+#include "engine/png/png_decode.h"
 #include "png_kinds.h"
 #include "test_support.h"
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "engine/png_header.h"
+#include "engine/png/png_header.h"
 #include "test_support.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "engine/signature.h"
+#include "engine/png/signature.h"
 #include "test_support.h"
 
 namespace {

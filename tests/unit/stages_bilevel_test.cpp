@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/stage_tables.h"
-#include "engine/stages.h"
+#include "engine/stages/stage_tables.h"
+#include "engine/stages/stages.h"
 #include "image_support.h"
 
 namespace {

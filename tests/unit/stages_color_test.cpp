@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/stages.h"
+#include "engine/stages/stages.h"
 #include "image_support.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/stages.h"
+#include "engine/stages/stages.h"
 #include "image_support.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // each taking the image the previous one returned.
 #include <gtest/gtest.h>
 
-#include "engine/stages.h"
+#include "engine/stages/stages.h"
 #include "image_support.h"
 
 namespace {

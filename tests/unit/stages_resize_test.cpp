@@ -2,10 +2,10 @@
 
 #include <climits>
 
-#include "engine/image_limits.h"
-#include "engine/resize_size.h"
-#include "engine/stage_tables.h"
-#include "engine/stages.h"
+#include "engine/base/image_limits.h"
+#include "engine/stages/resize_size.h"
+#include "engine/stages/stage_tables.h"
+#include "engine/stages/stages.h"
 #include "image_support.h"
 
 namespace {

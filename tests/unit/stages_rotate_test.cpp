@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "engine/image_limits.h"
-#include "engine/stages.h"
+#include "engine/base/image_limits.h"
+#include "engine/stages/stages.h"
 #include "image_support.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <climits>
 
-#include "engine/watermark.h"
-#include "engine/watermark_font.h"
-#include "engine/watermark_font_detail.h"
+#include "engine/overlay/watermark.h"
+#include "engine/overlay/watermark_font.h"
+#include "engine/overlay/watermark_font_detail.h"
 #include "image_support.h"
 
 namespace {

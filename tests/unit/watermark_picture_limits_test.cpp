@@ -9,7 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "engine/watermark.h"
+#include "engine/overlay/watermark.h"
 #include "test_support.h"
 
 namespace {

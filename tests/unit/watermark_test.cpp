@@ -2,10 +2,10 @@
 
 #include <climits>
 
-#include "engine/stages.h"
-#include "engine/watermark.h"
-#include "engine/watermark_font.h"
-#include "engine/watermark_font_detail.h"
+#include "engine/stages/stages.h"
+#include "engine/overlay/watermark.h"
+#include "engine/overlay/watermark_font.h"
+#include "engine/overlay/watermark_font_detail.h"
 #include "image_support.h"
 #include "test_support.h"
 

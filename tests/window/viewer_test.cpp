@@ -15,8 +15,8 @@
 #include <sys/stat.h>
 
 #include "app/main_window.h"
-#include "engine/dds_file.h"
-#include "engine/mip_chain.h"
+#include "engine/dds/dds_file.h"
+#include "engine/mips/mip_chain.h"
 #include "test_support.h"
 #include "ui/choosers.h"
 #include "viewer/texture_viewer.h"

@@ -1,0 +1,2 @@
+// Picture files.
+#pragma once

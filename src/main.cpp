@@ -1,6 +1,7 @@
-// Process entry: the image libraries, the single-instance guard, then the
-// command line. Every path ends through endProgram with exit code 0, but
-// the thumbnail command, whose caller reads its exit code.
+// Process entry: the image libraries, the command line, then, when no
+// console operation was asked for, the single-instance guard and the
+// window. Every path ends through endProgram with its exit status, but the
+// thumbnail command, which returns its own.
 #include <algorithm>
 #include <csignal>
 #include <string>
@@ -41,17 +42,17 @@ int main(int argc, char** argv) {
     // A file manager's thumbnailer runs beside the program and any number
     // of its own kind: it takes no lock and reads no configuration.
     if (firstParameterCommand(parameters) == FirstCommand::Thumbnail) return runThumbnailCommand(parameters);
-    // Before any parameter is looked at: a second start of this version,
-    // console or window, ends at once and silently; one that was asked to
-    // open a file hands it to the running window first.
+    // The front end is Qt-free; it reaches the windows through these. Every
+    // console operation ends inside it, beside any other run or window.
+    registerWindowEntryPoints({startWindowMode, takeScreenshot, showUninstallFeedback});
+    ParseCommandLine(argc, argv, conversionSettings, interfaceSettings, batchJob);
+    // No console operation was asked for (or no console could be opened): a
+    // second window of this version ends at once and silently; one that was
+    // asked to open a file hands it to the running window first.
     if (!acquireSingleInstance(titleWithVersion())) {
         const std::string handed = fileToOpen(parameters);
         if (!handed.empty()) handOverToRunningWindow(titleWithVersion(), handed);
         endProgram();
     }
-    // The front end is Qt-free; it reaches the windows through these.
-    registerWindowEntryPoints({startWindowMode, takeScreenshot, showUninstallFeedback});
-    ParseCommandLine(argc, argv, conversionSettings, interfaceSettings, batchJob);
-    // No console operation was asked for (or no console could be opened).
     windowEntryPoints().startWindowMode(conversionSettings, interfaceSettings, batchJob, fileToOpen(parameters));
 }

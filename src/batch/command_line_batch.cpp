@@ -207,7 +207,9 @@ bool runSections(LogSink print, std::span<const SummarySection> sections, const 
 }
 
 // The input argument must name a file (it has an extension) with content.
+// A relative one is taken from the working folder.
 bool checkInput(LogSink print, BatchJob& job, bool debug) {
+    job.inputArgument = absoluteFromWorkingFolder(job.inputArgument);
     if (debug) print("Input: " + job.inputArgument);
     const bool hasExtension = !extensionPart(job.inputArgument).empty();
     if (hasExtension) job.inputPath = job.inputArgument;
@@ -216,17 +218,12 @@ bool checkInput(LogSink print, BatchJob& job, bool debug) {
     return true;
 }
 
-// Relative folders are taken below the program's folder, never the
-// working directory; ".." would climb out of it and is refused.
+// Without an output folder the file lands beside its input; a relative
+// folder is taken from the working folder, ".." included.
 bool checkOutputFolder(LogSink print, BatchJob& job, bool debug) {
     if (job.outputFolder.empty()) job.outputFolder = folderPart(job.inputPath);
+    job.outputFolder = withTrailingSlash(absoluteFromWorkingFolder(job.outputFolder));
     if (debug) print("Output: " + job.outputFolder);
-    if (job.outputFolder.starts_with("..")) return fail(print, RunCheck::IncorrectOutputFolder);
-    if (!isAbsolutePath(job.outputFolder)) {
-        if (job.outputFolder.starts_with("./")) job.outputFolder.erase(0, 2);
-        job.outputFolder = programFolder() + job.outputFolder;
-    }
-    job.outputFolder = withTrailingSlash(job.outputFolder);
     const RunCheck found = checkOutputFolderExists(job.outputFolder);
     return found == RunCheck::Ok || fail(print, found);
 }
@@ -344,24 +341,34 @@ struct FontRelease {
     ~FontRelease() { job.watermarkFont = nullptr; }
 };
 
+// The settings of the run with the watermark picture's path taken from the
+// working folder, like the run's other paths.
+ConversionSettings withRunPaths(const ConversionSettings& settings) {
+    ConversionSettings resolved = settings;
+    resolved.Image = absoluteFromWorkingFolder(settings.Image);
+    return resolved;
+}
+
 }  // namespace
 
-int RunCommandLineBatch(BatchJob& job, const ConversionSettings& settings, bool quiet, LogSink print) {
+ExitStatus RunCommandLineBatch(BatchJob& job, const ConversionSettings& given, bool quiet, LogSink print) {
     if (!print) print = [](std::string_view) {};
+    const ConversionSettings settings = withRunPaths(given);
     const bool debug = job.runMode == RunMode::Debug;
     job.cliMode = true;
     if (!quiet) printText(print, "General", "Preparing");
     WatermarkFontPtr font;
     FontRelease release{job};
-    if (!checkRun(print, job, settings, debug, font)) return 0;
+    if (!checkRun(print, job, settings, debug, font)) return ExitStatus::Failure;
     const int count = importInputFile(print, job, quiet);
     if (count == 0) {
         print(kNotCompleteLine);
         printText(print, "Msg", "Empty input files");
-        return 0;
+        return ExitStatus::Failure;
     }
     if (!quiet) printText(print, "General", "Converting");
-    printOutcome(print, runWorker(print, job, settings), count, quiet);
+    const std::int32_t converted = runWorker(print, job, settings);
+    printOutcome(print, converted, count, quiet);
     endByDeferredSignal();
-    return 0;
+    return converted == count ? ExitStatus::Success : ExitStatus::Failure;
 }

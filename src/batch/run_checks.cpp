@@ -19,7 +19,6 @@ struct CheckWords {
 constexpr CheckWords kCheckWords[] = {
     {RunCheck::InvalidInput, "Invalid input file"},
     {RunCheck::EmptyOutputFolder, "Invalid output folder"},
-    {RunCheck::IncorrectOutputFolder, "Incorrect output folder"},
     {RunCheck::InvalidOutputFolder, "Invalid output folder"},
     {RunCheck::InvalidConversionType, "Invalid conversion type"},
     {RunCheck::InvalidBitDepth, "Invalid dds-bpp value"},

@@ -13,7 +13,6 @@ enum class RunCheck {
     Ok,
     InvalidInput,
     EmptyOutputFolder,
-    IncorrectOutputFolder,
     InvalidOutputFolder,
     InvalidConversionType,
     InvalidBitDepth,

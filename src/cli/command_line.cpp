@@ -6,6 +6,7 @@
 #include "batch/command_line_batch.h"
 #include "cli/console.h"
 #include "cli/end_program.h"
+#include "cli/single_instance.h"
 #include "cli/thumbnail_command.h"
 #include "cli/usage.h"
 #include "cli/window_entry.h"
@@ -73,8 +74,12 @@ void setConversion(ParserState& s, const std::string& value) { s.job.outputExten
 void setDebug(ParserState& s, const std::string&) { s.job.runMode = RunMode::Debug; }
 void setQuiet(ParserState& s, const std::string&) { s.result.quiet = true; }
 void setPause(ParserState& s, const std::string&) { s.result.pause = true; }
+// A profile that cannot be read is a failed check, not a command line that
+// cannot be parsed.
 void applyProfile(ParserState& s, const std::string& value) {
-    if (!LoadProfile(value, s.settings)) s.result.error = kInvalidProfile;
+    if (LoadProfile(value, s.settings)) return;
+    s.result.error = kInvalidProfile;
+    s.result.errorStatus = ExitStatus::Failure;
 }
 
 constexpr RunOption kRunOptions[] = {
@@ -139,6 +144,7 @@ std::optional<std::string> takeValue(ParserState& state, std::string_view name, 
     }
     if (!value) {
         state.result.error = kIncorrectParameters;
+        state.result.errorStatus = ExitStatus::Usage;
         return std::nullopt;
     }
     if (quotes == Quotes::Join) return joinQuotedText(state, *value);
@@ -160,12 +166,13 @@ void applyOneParameter(ParserState& state) {
         applySettingOption(*option, *value, state.settings);
 }
 
-void runConsoleMode(const ParsedParameters& parsed, ConversionSettings& settings, BatchJob& job) {
+ExitStatus runConsoleMode(const ParsedParameters& parsed, ConversionSettings& settings, BatchJob& job) {
     setConsoleTitle(titleWithVersion());
     if (!parsed.quiet) printBanner();
-    RunCommandLineBatch(job, settings, parsed.quiet, printLine);
+    const ExitStatus status = RunCommandLineBatch(job, settings, parsed.quiet, printLine);
     if (parsed.pause) printPausePrompt();
     closeConsole();
+    return status;
 }
 
 }  // namespace
@@ -205,6 +212,12 @@ ParsedParameters applyParameters(const std::vector<std::string>& parameters, Con
 }
 
 namespace {
+// The commands that open windows stay single like the window mode: beside a
+// running window of this version they end at once and silently.
+void takeWindowGuardOrEnd() {
+    if (!acquireSingleInstance(titleWithVersion())) endProgram();
+}
+
 void runUninstallCommand() {
     if (windowEntryPoints().showUninstallFeedback) windowEntryPoints().showUninstallFeedback();
 }
@@ -230,8 +243,12 @@ int ParseCommandLine(int argc, char** argv, ConversionSettings& conversion, Inte
     stringTable();
 
     switch (firstParameterCommand(parameters)) {
-        case FirstCommand::Uninstall: runUninstallCommand(); endProgram();
+        case FirstCommand::Uninstall:
+            takeWindowGuardOrEnd();
+            runUninstallCommand();
+            endProgram();
         case FirstCommand::Screenshot:
+            takeWindowGuardOrEnd();
             job.runMode = RunMode::Screenshot;
             runScreenshotCommand(parameters, conversion, interface, job);
             endProgram();
@@ -246,11 +263,8 @@ int ParseCommandLine(int argc, char** argv, ConversionSettings& conversion, Inte
     ParsedParameters parsed = applyParameters(parameters, conversion, job);
     if (!parsed.error.empty()) {
         showError(parsed.error, parsed.pause);
-        endProgram();
+        endProgram(parsed.errorStatus);
     }
-    if (job.cliMode && openConsole()) {
-        runConsoleMode(parsed, conversion, job);
-        endProgram();
-    }
+    if (job.cliMode && openConsole()) endProgram(runConsoleMode(parsed, conversion, job));
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "settings/batch_job.h"
+#include "settings/exit_status.h"
 #include "settings/product.h"
 #include "settings/settings.h"
 
@@ -37,6 +38,7 @@ std::vector<FrontEndOption> frontEndOptions();
 
 struct ParsedParameters {
     std::string error;  // empty without an error
+    ExitStatus errorStatus = ExitStatus::Success;  // the process's status for that error
     bool quiet = false;
     bool pause = false;
 };
@@ -49,6 +51,7 @@ ParsedParameters applyParameters(const std::vector<std::string>& parameters, Con
 
 // The process's front end. Returns 0 when the window mode is to start; every
 // console path (version, usage, an error, a run) ends the process through
-// endProgram.
+// endProgram with its exit status. Only the commands that open windows
+// (uninstall feedback, screenshot) take the single-instance guard here.
 int ParseCommandLine(int argc, char** argv, ConversionSettings& conversion, InterfaceSettings& interface,
                      BatchJob& job);

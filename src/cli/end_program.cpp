@@ -15,7 +15,7 @@ std::vector<void (*)()>& endSteps() {
 
 void addProgramEndStep(void (*step)()) { endSteps().push_back(step); }
 
-void endProgram() {
+void endProgram(ExitStatus status) {
     std::vector<void (*)()>& steps = endSteps();
     // A step may end up here again (a failing clean-up): take each one off
     // the list before running it so it cannot run twice.
@@ -26,5 +26,5 @@ void endProgram() {
     }
     releaseSingleInstance();
     std::fflush(nullptr);
-    std::exit(0);
+    std::exit(static_cast<int>(status));
 }

@@ -1,7 +1,8 @@
-// Only one process of this version runs at a time, console or window: the
-// first holds an exclusive lock on a file in the user's runtime folder for
-// its whole life; the kernel drops it when the process ends, so a crash
-// never blocks later starts.
+// Only one window of this version runs at a time: the window mode (and the
+// other commands that open windows) holds an exclusive lock on a file in
+// the user's runtime folder for its whole life; the kernel drops it when the
+// process ends, so a crash never blocks later starts. Console runs take no
+// lock: any number of them run beside each other and beside the window.
 #pragma once
 
 #include <optional>

@@ -1,6 +1,7 @@
 #include "settings/paths.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,6 +53,33 @@ std::string withTrailingSlash(std::string_view folder) {
 }
 
 bool isAbsolutePath(std::string_view path) { return !path.empty() && path.front() == '/'; }
+
+namespace {
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    struct stat first {}, second {};
+    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
+// "." segments and empty ones (from "//") dropped; ".." kept.
+std::filesystem::path withoutDotSegments(const std::filesystem::path& path) {
+    std::filesystem::path tidy = path.root_path();
+    for (const std::filesystem::path& part : path.relative_path())
+        if (part != "." && !part.empty()) tidy /= part;
+    return tidy;
+}
+}  // namespace
+
+std::string absoluteFromWorkingFolder(std::string_view path) {
+    if (path.empty() || isAbsolutePath(path)) return std::string(path);
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(path), error);
+    if (error || !absolute.is_absolute()) return std::string(path);
+    const std::filesystem::path normal = absolute.lexically_normal();
+    std::string tidy = (sameFile(normal, absolute) ? normal : withoutDotSegments(absolute)).string();
+    while (tidy.size() > 1 && tidy.back() == '/') tidy.pop_back();
+    return path.back() == '/' ? withTrailingSlash(tidy) : tidy;
+}
 
 bool ensureFolder(const std::string& folder) {
     if (fileSizeQuery(folder) == -2) return true;

@@ -1,6 +1,6 @@
 // Shared pieces of the end-to-end tests of a console run through the real
 // binary: the fixed console texts, a work folder holding one picture, and
-// folders made beside the binary for the relative-output cases.
+// folders made beside the binary to show they play no part.
 #pragma once
 
 #include <FreeImage.h>
@@ -90,8 +90,7 @@ struct WorkFolder {
     }
 };
 
-// The folder of the binary, ending with "/"; relative output folders are
-// taken below it.
+// The folder of the binary, ending with "/".
 inline std::string binaryFolder() {
     const std::string binary = std::filesystem::weakly_canonical(TOVREL_BINARY).string();
     return binary.substr(0, binary.rfind('/') + 1);

@@ -134,31 +134,31 @@ TEST(ConsoleRun, DebugRunWithAnImageWatermark) {
 // debug as well the summary and the per-file log still print.
 TEST(ConsoleRun, QuietRuns) {
     using Setup = std::function<Lines(WorkFolder&)>;  // returns the arguments
-    struct Case { const char* what; Setup setup; std::function<Lines(const WorkFolder&)> expected; } cases[] = {
+    struct Case { const char* what; Setup setup; std::function<Lines(const WorkFolder&)> expected; int status; } cases[] = {
         {"success", [](WorkFolder& w) { return Lines{"-q", "-i", w.input}; },
-         [](const WorkFolder&) { return Lines{}; }},
+         [](const WorkFolder&) { return Lines{}; }, 0},
         {"failed conversion", [](WorkFolder& w) {
              writeJpeg(w.path + "photo.png", 8, 8);
              return Lines{"-i", w.path + "photo.png", "--quiet"};
-         }, [](const WorkFolder&) { return Lines{kNotComplete}; }},
+         }, [](const WorkFolder&) { return Lines{kNotComplete}; }, 1},
         {"nothing imported", [](WorkFolder& w) {
              writeFileBytes(w.path + "list.txt", "pic.png\n");
              return Lines{"-i", w.path + "list.txt", "-q"};
-         }, [](const WorkFolder&) { return Lines{kNotComplete, kNoInput}; }},
+         }, [](const WorkFolder&) { return Lines{kNotComplete, kNoInput}; }, 1},
         {"check failure", [](WorkFolder& w) { return Lines{"-q", "-i", w.path + "missing.png"}; },
-         [](const WorkFolder&) { return Lines{"Error: Invalid input file"}; }},
+         [](const WorkFolder&) { return Lines{"Error: Invalid input file"}; }, 1},
         {"debug and quiet", [](WorkFolder& w) { return Lines{"-q", "-d", "-i", w.input}; },
          [](const WorkFolder& w) {
              return defaultSummary(w.input, w.path) +
                     Lines{"Processing: " + w.input, "File Format: PNG", "[OK] Saving As: " + w.path + "pic.dds"};
-         }},
+         }, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         WorkFolder work;
         const Lines args = c.setup(work);
         const RunResult run = work.run(args);
-        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.exitCode, c.status);
         EXPECT_EQ(run.output, consoleText(c.expected(work)));
     }
 }
@@ -183,16 +183,14 @@ TEST(ConsoleRunChecks, EachCheckPrintsItsLine) {
              return Lines{"-i", w.path + "empty.png"};
          }, "Error: Invalid input file"},
         {"wildcard", [](WorkFolder& w) { return Lines{"-i", w.path + "*.png"}; }, "Error: Invalid input file"},
-        {"parent folder", [](WorkFolder& w) { return Lines{"-i", w.input, "-o", "../out"}; }, "Error: Incorrect output folder"},
-        {"parent folder alone", [](WorkFolder& w) { return Lines{"-i", w.input, "--output=.."}; }, "Error: Incorrect output folder"},
+        {"missing parent's output folder", [](WorkFolder& w) { return Lines{"-i", w.input, "-o", "../" + w.uniqueName() + "-out"}; },
+         "Error: Invalid output folder"},
         {"missing output folder", [](WorkFolder& w) { return Lines{"-i", w.input, "-o", w.path + "nope"}; },
          "Error: Invalid output folder"},
         {"output folder is a file", [](WorkFolder& w) { return Lines{"-i", w.input, "-o", w.input}; },
          "Error: Invalid output folder"},
-        {"relative output folder that exists only in the working folder", [](WorkFolder& w) {
-             std::filesystem::create_directory(w.path + "out-" + w.uniqueName());
-             return Lines{"-i", w.input, "-o", "out-" + w.uniqueName()};
-         }, "Error: Invalid output folder"},
+        {"relative output folder missing in the working folder", [](WorkFolder& w) { return Lines{"-i", w.input, "-o", "out"}; },
+         "Error: Invalid output folder"},
         {"conversion type png", [](WorkFolder& w) { return Lines{"-i", w.input, "-c", "png"}; }, "Error: Invalid conversion type"},
         {"conversion type in capitals", [](WorkFolder& w) { return Lines{"-i", w.input, "--conversion=DDS"}; },
          "Error: Invalid conversion type"},
@@ -221,8 +219,8 @@ TEST(ConsoleRunChecks, EachCheckPrintsItsLine) {
         {"folder as watermark image", [](WorkFolder& w) { return Lines{"-i", w.input, "--wm-image=" + w.path}; },
          "Error: Invalid watermark image"},
         // Two faults: only the first in check order is reported.
-        {"parent folder before gamma", [](WorkFolder& w) { return Lines{"--gamma=50", "-i", w.input, "-o", "../x"}; },
-         "Error: Incorrect output folder"},
+        {"output folder before gamma", [](WorkFolder& w) { return Lines{"--gamma=50", "-i", w.input, "-o", "x"}; },
+         "Error: Invalid output folder"},
         {"missing input before conversion type", [](WorkFolder& w) { return Lines{"-c", "bmp", "-i", w.path + "no.png"}; },
          "Error: Invalid input file"},
         {"dds-bpp before width", [](WorkFolder& w) { return Lines{"-i", w.input, "--height=5", "--dds-bpp=16"}; },
@@ -237,7 +235,7 @@ TEST(ConsoleRunChecks, EachCheckPrintsItsLine) {
         const Lines args = c.args(work);
         const Lines before = work.files();
         const RunResult run = work.run(args);
-        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.output, consoleText(kBanner + Lines{"Preparing...", c.line}));
         EXPECT_EQ(work.files(), before);
     }

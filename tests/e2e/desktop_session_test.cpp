@@ -115,11 +115,11 @@ TEST_F(DesktopSession, ASecondStartHandsItsFileToTheRunningWindowAndEnds) {
     xdotool({"windowminimize", "--sync", mainWindow});
     ASSERT_TRUE(becomes(false, kMainTitle));
 
-    // A console run is refused as ever and hands nothing over.
+    // A console run converts beside the window and hands nothing over.
     EXPECT_EQ(waitForExit(startTovrel({"-i", console + "three.png", "-o", console}, folders, display.name), kWait), 0);
     EXPECT_FALSE(visible(kMainTitle));
     // The second start ends at once; the window shows itself again.
-    EXPECT_EQ(waitForExit(startTovrel({second + "two.png"}, folders, display.name), 5000), 0);
+    EXPECT_EQ(waitForExit(startTovrel({second + "two.png"}, folders, display.name), kWait), 0);
     ASSERT_TRUE(becomes(true, kMainTitle));
 
     convertWithF5();
@@ -128,7 +128,8 @@ TEST_F(DesktopSession, ASecondStartHandsItsFileToTheRunningWindowAndEnds) {
     EXPECT_EQ(listFolder(first), (std::vector<std::string>{"one.png", "two.dds"}));
     expectOnlyWholeDdsFiles(first, {"one.png", "two.dds"});
     EXPECT_EQ(listFolder(second), std::vector<std::string>{"two.png"});
-    EXPECT_EQ(listFolder(console), std::vector<std::string>{"three.png"});
+    EXPECT_EQ(listFolder(console), (std::vector<std::string>{"three.dds", "three.png"}));
+    expectOnlyWholeDdsFiles(console, {"three.dds", "three.png"});
     EXPECT_EQ(readFileBytes(temp.path + "stderr.txt"), "");
     // The socket goes with the window.
     EXPECT_FALSE(std::filesystem::exists(folders.runtime + "Korvane PNG to DDS 2.8.socket"));
@@ -145,7 +146,7 @@ TEST_F(DesktopSession, AFileHandedOverWhileTheWindowStartsIsNotLost) {
     const std::string socket = folders.runtime + "Korvane PNG to DDS 2.8.socket";
     for (int attempt = 0; attempt < 600 && !std::filesystem::exists(socket); ++attempt)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(waitForExit(startTovrel({pictures + "two.png"}, folders, display.name), 5000), 0);
+    EXPECT_EQ(waitForExit(startTovrel({pictures + "two.png"}, folders, display.name), kWait), 0);
     mainWindow = waitForWindow(display.name, kMainTitle, kWait);
     ASSERT_FALSE(mainWindow.empty());
     convertWithF5();

@@ -2,10 +2,10 @@
 // limits for every number option, texts and name templates of hundreds of
 // kilobytes, bytes that are not UTF-8 in texts and paths, non-ASCII file
 // names, a header announcing ten billion pixels, and PNG files cut short or
-// damaged. Every run ends with exit code 0 and one of the program's own
-// outcome lines within a modest amount of memory, leaves no temporary
-// "tovrel..." file behind, and writes a complete DDS file exactly when it
-// reports success.
+// damaged. Every run ends with one of the program's own outcome lines
+// within a modest amount of memory, leaves no temporary "tovrel..." file
+// behind, and writes a complete DDS file and ends with exit status 0
+// exactly when it reports success (1 otherwise).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -65,7 +65,7 @@ TEST_P(HostileInput, EndsWithItsOutcomeAndLeavesNoTemporaryFile) {
 
     const RunResult run = runTovrel(args, work.path);
 
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, c.lastLine == kConverted ? 0 : 1);
     EXPECT_LT(run.peakKb, kMemoryBoundKb);
     ASSERT_FALSE(run.lines.empty());
     EXPECT_EQ(run.lines.back(), c.lastLine);

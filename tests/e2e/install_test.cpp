@@ -147,17 +147,18 @@ TEST_F(InstalledTree, ConvertsFromAnotherWorkingFolder) {
     EXPECT_TRUE(regionIs(dds, wholeImage(dds), kOrange));
 }
 
-// A relative output folder lies below the program folder. Through the link
-// that must be the real folder lib/tovrel/, not bin/ and not the working
-// folder: proof that the program finds its folder through the link.
-TEST_F(InstalledTree, FindsItsRealFolderThroughTheLink) {
+// A relative output folder is the working folder's, as with every command
+// a shell runs: not the program folder lib/tovrel/ and not bin/ beside the
+// link.
+TEST_F(InstalledTree, RelativeOutputFolderIsTheWorkingFolders) {
     WorkFolder input;
     fs::create_directory(tree() + "lib/tovrel/relative-out");
     fs::create_directory(tree() + "bin/relative-out");
     fs::create_directory(input.path + "relative-out");
-    RunResult result = runInstalled({"-i", input.input, "-o", "relative-out"}, input.path);
+    RunResult result = runInstalled({"-i", "pic.png", "-o", "relative-out"}, input.path);
+    EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.output, consoleText(kBanner + kStatusLines));
-    EXPECT_TRUE(readDdsFile(tree() + "lib/tovrel/relative-out/pic.dds").ok);
+    EXPECT_TRUE(readDdsFile(input.path + "relative-out/pic.dds").ok);
+    EXPECT_EQ(listFolder(tree() + "lib/tovrel/relative-out"), Lines{});
     EXPECT_EQ(listFolder(tree() + "bin/relative-out"), Lines{});
-    EXPECT_EQ(listFolder(input.path + "relative-out"), Lines{});
 }

@@ -35,49 +35,6 @@ void setModificationTime(const std::string& path, long long seconds, long nanose
 
 }  // namespace
 
-TEST(ConsoleRunOutput, RelativeOutputFoldersAreBelowTheProgramFolder) {
-    for (const std::string& prefix : {std::string(), std::string("./")}) {
-        for (const std::string& suffix : {std::string(), std::string("/")}) {
-            SCOPED_TRACE(prefix + "name" + suffix);
-            BinarySubfolder out;
-            ASSERT_FALSE(out.name.empty());
-            WorkFolder work;
-            std::filesystem::create_directory(work.path + out.name);  // the working folder plays no part
-            const RunResult run = work.run({"-i", work.input, "-o", prefix + out.name + suffix});
-            EXPECT_EQ(run.output, consoleText(kBanner + kStatusLines));
-            EXPECT_EQ(listFolder(out.path), Lines{"pic.dds"});
-            EXPECT_EQ(listFolder(work.path + out.name), Lines{});
-            EXPECT_TRUE(readDdsFile(out.path + "pic.dds").ok);
-        }
-    }
-}
-
-TEST(ConsoleRunOutput, DebugShowsTheOutputFolderAsGivenAndTheResolvedPath) {
-    BinarySubfolder out;
-    WorkFolder work;
-    const RunResult run = work.run({"-d", "-i", work.input, "-o", out.name});
-    ASSERT_GE(run.lines.size(), 7u);
-    EXPECT_EQ(run.lines[6], "Output: " + out.name);
-    EXPECT_NE(std::find(run.lines.begin(), run.lines.end(), "[OK] Saving As: " + out.path + "pic.dds"), run.lines.end());
-}
-
-// A bare input name is found in the working folder, but having no folder
-// part it sends the output to the program's folder.
-TEST(ConsoleRunOutput, BareInputNameWritesBesideTheProgram) {
-    WorkFolder work;
-    const std::string base = "e2e-bare-" + work.uniqueName();
-    work.picture(base + ".png");
-    const std::string output = binaryFolder() + base + ".dds";
-    struct Remove {
-        std::string path;
-        ~Remove() { std::filesystem::remove(path); }
-    } cleanup{output};
-    const RunResult run = work.run({"-i", base + ".png"});
-    EXPECT_EQ(run.output, consoleText(kBanner + kStatusLines));
-    EXPECT_TRUE(readDdsFile(output).ok);
-    EXPECT_EQ(work.files(), (Lines{base + ".png", "pic.png"}));
-}
-
 TEST(ConsoleRunOutput, NameTemplates) {
     struct Case {
         const char* what;

@@ -70,7 +70,7 @@ TEST_F(PreferencesRun, OkSavesTheEditedTemplateAtOnce) {
     // From the template back over the category list to Cancel, then OK.
     ASSERT_TRUE(keys(dialog, {"shift+Tab", "shift+Tab", "shift+Tab", "space"}));
     std::string saved;
-    for (int wait = 0; wait < 100 && saved.find("_from_keys") == std::string::npos; ++wait) {
+    for (int wait = 0; wait < kWait / 100 && saved.find("_from_keys") == std::string::npos; ++wait) {
         waitForExit(pid, 100, false);
         saved = readFileBytes(folders.configFile());
     }

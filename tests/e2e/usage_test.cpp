@@ -72,19 +72,21 @@ TEST(UsageOutput, HelpPrintsTheThirtySevenUsageLines) {
 }
 
 TEST(UsageOutput, ErrorLinesAreOneLineEvenWhenQuiet) {
-    struct Case { std::vector<std::string> args; const char* line; } cases[] = {
-        {{"-i"}, "Error: Incorrect number of parameters"},
-        {{"-q", "-i", "-o", "out"}, "Error: Incorrect number of parameters"},
-        {{"--input", "photo.png"}, "Error: Incorrect number of parameters"},
-        {{"-i", "-p"}, "Error: Incorrect number of parameters"},
-        {{"--width", "-i", "photo.png"}, "Error: Incorrect number of parameters"},
-        {{"--profile=missing.ini", "-i", "photo.png"}, "Error: Invalid profile file"},
-        {{"-p", "--profile=missing.ini"}, "Error: Invalid profile file"},  // pause waits without a prompt
+    // A command line that cannot be parsed ends with 2, a profile that
+    // cannot be read with 1, as any failed check.
+    struct Case { std::vector<std::string> args; const char* line; int status; } cases[] = {
+        {{"-i"}, "Error: Incorrect number of parameters", 2},
+        {{"-q", "-i", "-o", "out"}, "Error: Incorrect number of parameters", 2},
+        {{"--input", "photo.png"}, "Error: Incorrect number of parameters", 2},
+        {{"-i", "-p"}, "Error: Incorrect number of parameters", 2},
+        {{"--width", "-i", "photo.png"}, "Error: Incorrect number of parameters", 2},
+        {{"--profile=missing.ini", "-i", "photo.png"}, "Error: Invalid profile file", 1},
+        {{"-p", "--profile=missing.ini"}, "Error: Invalid profile file", 1},  // pause waits without a prompt
     };
     for (const auto& c : cases) {
         TempFolder work;
         RunResult run = runTovrel(c.args, work.path);
-        EXPECT_EQ(run.exitCode, 0) << c.line;
+        EXPECT_EQ(run.exitCode, c.status) << c.line;
         EXPECT_EQ(run.output, std::string(c.line) + "\r\n") << testing::PrintToString(c.args);
     }
 }
@@ -92,7 +94,7 @@ TEST(UsageOutput, ErrorLinesAreOneLineEvenWhenQuiet) {
 TEST(UsageOutput, RunStartsWithTheBanner) {
     TempFolder work;
     RunResult run = runTovrel({"-i", "photo.png"}, work.path);
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1);  // there is no photo.png
     ASSERT_GE(run.lines.size(), 4u);
     EXPECT_EQ(run.lines[0], "Korvane PNG to DDS 2.8");
     EXPECT_EQ(run.lines[1], "(c) Korvane Software");
@@ -103,7 +105,7 @@ TEST(UsageOutput, RunStartsWithTheBanner) {
 TEST(UsageOutput, QuietRunHasNoBanner) {
     TempFolder work;
     RunResult run = runTovrel({"-i", "photo.png", "-q"}, work.path);
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.output.find("Korvane PNG to DDS"), std::string::npos);
     EXPECT_EQ(run.output.find("Korvane Software"), std::string::npos);
 }
@@ -111,7 +113,7 @@ TEST(UsageOutput, QuietRunHasNoBanner) {
 TEST(UsageOutput, PauseEndsWithThePromptAndDoesNotHangWithoutATerminal) {
     TempFolder work;
     RunResult run = runTovrel({"-i", "photo.png", "-p", "-x"}, work.path);
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1);  // the failure's status, after the prompt
     ASSERT_FALSE(run.lines.empty());
     EXPECT_EQ(run.lines.back(), "Press any key to exit.");
     EXPECT_EQ(run.output.substr(run.output.size() - 2), "\r\n");

@@ -42,9 +42,11 @@ TEST_F(ViewerRun, ASecondStartHandsItsTextureToTheRunningWindow) {
     const std::string first = texture(temp.path + "a/", "basn6a08.png", "first");
     const std::string second = texture(temp.path + "b/", "basn2c08.png", "second");
     start();
-    EXPECT_EQ(waitForExit(startTovrel({first}, folders, display.name), 5000), 0);
+    // Each start ends once it has handed its path over; a loaded machine may
+    // take long to start it, so the wait is for the end, not for a time.
+    EXPECT_EQ(waitForExit(startTovrel({first}, folders, display.name), kWait), 0);
     ASSERT_FALSE(waitForWindow(display.name, "^first\\.dds - Texture Viewer$", kWait).empty());
-    EXPECT_EQ(waitForExit(startTovrel({second}, folders, display.name), 5000), 0);
+    EXPECT_EQ(waitForExit(startTovrel({second}, folders, display.name), kWait), 0);
     const std::string shown = waitForWindow(display.name, "^second\\.dds - Texture Viewer$", kWait);
     ASSERT_FALSE(shown.empty());
     // Both stay open; Escape closes only the one it is pressed in.

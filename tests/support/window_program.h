@@ -52,13 +52,16 @@ struct WindowProgram {
     bool visible(const std::string& titlePattern) {
         return !xdotool({"search", "--onlyvisible", "--name", titlePattern}).output.empty();
     }
-    // Whether a window of that title shows (or is gone) within 15 s.
+    // Whether a window of that title shows (or is gone) within kWait: the
+    // state is asked for again and again, so a busy machine only makes the
+    // wait longer, never the test fail.
     bool becomes(bool wanted, const std::string& titlePattern) {
-        for (int attempt = 0; attempt < 300; ++attempt) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWait);
+        while (std::chrono::steady_clock::now() < limit) {
             if (visible(titlePattern) == wanted) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        return false;
+        return visible(titlePattern) == wanted;
     }
 
     void start(const std::vector<std::string>& args = {}) {
@@ -69,11 +72,11 @@ struct WindowProgram {
     }
 
     // Alt+X, again while the window is still starting up, until the program
-    // ends; it must end with status 0.
+    // ends (within kWait of the last press); it must end with status 0.
     void exitWithAltX() {
         for (int attempt = 0; attempt < 10; ++attempt) {
             keys(mainWindow, {"alt+x"});
-            const int code = waitForExit(program, 2000, false);
+            const int code = waitForExit(program, attempt < 9 ? 2000 : kWait, false);
             if (code != kStillRunning) {
                 EXPECT_EQ(code, 0);
                 program = -1;

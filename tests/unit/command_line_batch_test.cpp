@@ -52,28 +52,21 @@ struct ConsoleRun {
         writeFileBytes(folder.path + name, bytes);
         job.inputArgument = input = folder.path + name;
     }
+    ExitStatus status = ExitStatus::Usage;  // of the last run; Usage is never a run's own
     Lines run(bool quiet = false, LogSink print = printLine) {
-        int result = -1;
-        Lines lines = captureStdout([&] { result = RunCommandLineBatch(job, settings, quiet, print); }).lines;
-        EXPECT_EQ(result, 0);
+        Lines lines = captureStdout([&] { status = RunCommandLineBatch(job, settings, quiet, print); }).lines;
         EXPECT_EQ(job.watermarkFont, nullptr);
         return lines;
     }
     std::vector<std::string> files() const { return listFolder(folder.path); }
 };
 
-// A folder of a unique name below the program's folder, removed afterwards.
-struct ProgramSubfolder {
-    std::string name;
-    std::string path;
-    ProgramSubfolder() {
-        std::string pattern = programFolder() + "tovrel-out-XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        path = std::string(mkdtemp(buffer.data())) + "/";
-        name = fileNamePart(path.substr(0, path.size() - 1));
-    }
-    ~ProgramSubfolder() { std::filesystem::remove_all(path); }
+// Runs the case with the working folder set to the folder, as a shell
+// started in it would.
+struct InWorkingFolder {
+    std::filesystem::path saved = std::filesystem::current_path();
+    explicit InWorkingFolder(const std::string& folder) { std::filesystem::current_path(folder); }
+    ~InWorkingFolder() { std::filesystem::current_path(saved); }
 };
 
 // A sink that keeps the lines it is given, to see where the run's lines go.
@@ -85,6 +78,7 @@ void collectLine(std::string_view line) { collectedLines.emplace_back(line); }
 TEST(CommandLineRun, SuccessPrintsSixLinesAndWritesBesideTheInput) {
     ConsoleRun r;
     EXPECT_EQ(r.run(), kSuccessLines);
+    EXPECT_EQ(r.status, ExitStatus::Success);
     EXPECT_EQ(r.files(), (std::vector<std::string>{"pic.dds", "pic.png"}));
     const DdsImage dds = readDdsFile(r.folder.path + "pic.dds");
     ASSERT_TRUE(dds.ok) << dds.error;
@@ -95,11 +89,13 @@ TEST(CommandLineRun, SuccessPrintsSixLinesAndWritesBesideTheInput) {
 TEST(CommandLineRun, QuietRunPrintsOnlyAFailure) {
     ConsoleRun ok;
     EXPECT_EQ(ok.run(true), Lines{});
+    EXPECT_EQ(ok.status, ExitStatus::Success);
     EXPECT_EQ(ok.files(), (std::vector<std::string>{"pic.dds", "pic.png"}));
 
     ConsoleRun failing;
     failing.useInput("photo.png", kJfifBytes);
     EXPECT_EQ(failing.run(true), Lines{kNotComplete});
+    EXPECT_EQ(failing.status, ExitStatus::Failure);
 }
 
 // Every line of the run, the worker's per-file log included, goes to the
@@ -229,11 +225,10 @@ TEST(CommandLineRun, EveryCheckFailsWithItsLine) {
          }, "Error: Invalid input file"},
         {"folder without extension", [](ConsoleRun& r) { r.job.inputArgument = r.folder.path; }, "Error: Invalid input file"},
         {"wildcard", [](ConsoleRun& r) { r.job.inputArgument = r.folder.path + "*.png"; }, "Error: Invalid input file"},
-        {"parent folder", [](ConsoleRun& r) { r.job.outputFolder = "../out"; }, "Error: Incorrect output folder"},
-        {"parent folder dots only", [](ConsoleRun& r) { r.job.outputFolder = ".."; }, "Error: Incorrect output folder"},
         {"missing output folder", [](ConsoleRun& r) { r.job.outputFolder = r.folder.path + "nope"; }, "Error: Invalid output folder"},
         {"output is a file", [](ConsoleRun& r) { r.job.outputFolder = r.input; }, "Error: Invalid output folder"},
-        {"relative missing", [](ConsoleRun& r) { r.job.outputFolder = "no-such-folder-below-the-program"; }, "Error: Invalid output folder"},
+        {"relative missing", [](ConsoleRun& r) { r.job.outputFolder = "no-such-folder-below-the-working-folder"; }, "Error: Invalid output folder"},
+        {"relative parent missing", [](ConsoleRun& r) { r.job.outputFolder = "../no-such-folder-beside-the-working-folder"; }, "Error: Invalid output folder"},
         {"upper-case type", [](ConsoleRun& r) { r.job.outputExtension = "DDS"; }, "Error: Invalid conversion type"},
         {"other type", [](ConsoleRun& r) { r.job.outputExtension = "png"; }, "Error: Invalid conversion type"},
         {"bpp 24", [](ConsoleRun& r) { r.settings.DDSBPP = 24; }, "Error: Invalid dds-bpp value"},
@@ -255,9 +250,9 @@ TEST(CommandLineRun, EveryCheckFailsWithItsLine) {
         {"watermark image folder", [](ConsoleRun& r) { r.settings.DoWatermark = 2, r.settings.Image = r.folder.path; }, "Error: Invalid watermark image"},
         // The first failing check wins.
         {"output folder before gamma", [](ConsoleRun& r) {
-             r.job.outputFolder = "../x";
+             r.job.outputFolder = r.folder.path + "nope";
              r.settings.DoImageColorCorrection = 1, r.settings.ImageGamma = 50.0f;
-         }, "Error: Incorrect output folder"},
+         }, "Error: Invalid output folder"},
         {"bpp before width", [](ConsoleRun& r) { r.settings.DDSBPP = 8, r.settings.DoImageResize = 1; }, "Error: Invalid dds-bpp value"},
         {"brightness before contrast", [](ConsoleRun& r) {
              r.settings.DoImageColorCorrection = 1, r.settings.ImageBrightness = 200, r.settings.ImageContrast = 200;
@@ -269,6 +264,7 @@ TEST(CommandLineRun, EveryCheckFailsWithItsLine) {
         c.setup(r);
         const auto before = r.files();
         EXPECT_EQ(r.run(), (Lines{"Preparing...", c.line}));
+        EXPECT_EQ(r.status, ExitStatus::Failure);
         EXPECT_EQ(r.files(), before);
     }
 }
@@ -281,6 +277,7 @@ TEST(CommandLineRun, RefusesOutOfRangeSettingValues) {
         c.edit(r.settings);
         const auto before = r.files();
         EXPECT_EQ(r.run(), (Lines{"Preparing...", c.consoleLine}));
+        EXPECT_EQ(r.status, ExitStatus::Failure);
         EXPECT_EQ(r.files(), before);
     }
 }
@@ -305,6 +302,7 @@ TEST(CommandLineRun, BoundaryValuesPass) {
         ConsoleRun r;
         c.setup(r);
         EXPECT_EQ(r.run(), kSuccessLines);
+        EXPECT_EQ(r.status, ExitStatus::Success);
     }
 }
 
@@ -317,6 +315,7 @@ TEST(CommandLineRun, ListFilesAndOtherFormatsAreNotImported) {
         ConsoleRun r;
         r.useInput(c.name, c.bytes);
         EXPECT_EQ(r.run(), kNothingImportedLines);
+        EXPECT_EQ(r.status, ExitStatus::Failure);
     }
 }
 
@@ -332,36 +331,67 @@ TEST(CommandLineRun, JpegNamedPngFailsCleanly) {
     EXPECT_EQ(Lines(lines.end() - 6, lines.end()), (Lines{"Import complete, new files added: 1", "Converting...",
                                                           "Processing: " + r.input, "File Format: JPEG/JFIF",
                                                           "[ERROR] Unable to convert the file!", kNotComplete}));
+    EXPECT_EQ(r.status, ExitStatus::Failure);
     EXPECT_EQ(r.files(), std::vector<std::string>{"photo.png"});
 }
 
-TEST(CommandLineRun, RelativeOutputFoldersAreBelowTheProgramFolder) {
-    for (const std::string& prefix : {std::string(), std::string("./")}) {
-        SCOPED_TRACE(prefix);
-        ProgramSubfolder out;
-        ConsoleRun r;
-        r.job.outputFolder = prefix + out.name;
-        EXPECT_EQ(r.run(), kSuccessLines);
-        EXPECT_EQ(listFolder(out.path), std::vector<std::string>{"pic.dds"});
-        EXPECT_EQ(r.files(), std::vector<std::string>{"pic.png"});
+// Relative paths are the working folder's, ".." included; the debug
+// summary and the log show them resolved.
+TEST(CommandLineRun, RelativePathsAreTakenFromTheWorkingFolder) {
+    ConsoleRun r;
+    std::filesystem::create_directories(r.folder.path + "work/out");
+    std::filesystem::create_directories(r.folder.path + "beside");
+    const std::string work = r.folder.path + "work/";
+    struct Case { const char* input; const char* output; std::string written; } cases[] = {
+        {"../pic.png", "", r.folder.path + "pic.dds"},
+        {"../pic.png", "out", work + "out/pic.dds"},
+        {"../pic.png", "./out/", work + "out/pic.dds"},
+        {"../pic.png", "../beside", r.folder.path + "beside/pic.dds"},
+        {"../pic.png", ".", work + "pic.dds"},
+        {"./../work/../pic.png", "out//", work + "out/pic.dds"},
+    };
+    const InWorkingFolder here(work);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.input) + " -o " + c.output);
+        resetBatchJob(r.job);
+        r.job.runMode = RunMode::Debug;
+        r.job.inputArgument = c.input;
+        r.job.outputFolder = c.output;
+        const Lines lines = r.run(true);
+        EXPECT_EQ(r.status, ExitStatus::Success);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[0], "Input: " + r.input);
+        EXPECT_EQ(lines[1], "Output: " + folderPart(c.written));
+        EXPECT_EQ(lines.back(), "[OK] Saving As: " + c.written);
+        EXPECT_TRUE(readDdsFile(c.written).ok);
+        std::filesystem::remove(c.written);
     }
 }
 
-// A bare file name has no folder part, so the output goes to the program's
-// folder, not the working directory.
-TEST(CommandLineRun, BareInputNameWritesIntoTheProgramFolder) {
+// A bare file name has an empty folder part: the output lands beside it,
+// in the working folder.
+TEST(CommandLineRun, BareInputNameWritesIntoTheWorkingFolder) {
     ConsoleRun r;
-    const std::string name = fileNamePart(r.folder.path.substr(0, r.folder.path.size() - 1)) + ".png";
-    r.picture(name);
-    const std::string saved = std::filesystem::current_path().string();
-    ASSERT_EQ(chdir(r.folder.path.c_str()), 0);
-    r.job.inputArgument = name;
-    const Lines lines = r.run();
-    ASSERT_EQ(chdir(saved.c_str()), 0);
-    const std::string output = programFolder() + name.substr(0, name.size() - 4) + ".dds";
-    EXPECT_EQ(lines, kSuccessLines);
-    EXPECT_TRUE(readDdsFile(output).ok);
-    std::filesystem::remove(output);
+    const InWorkingFolder here(r.folder.path);
+    r.job.inputArgument = "pic.png";
+    EXPECT_EQ(r.run(), kSuccessLines);
+    EXPECT_EQ(r.files(), (std::vector<std::string>{"pic.dds", "pic.png"}));
+    EXPECT_TRUE(readDdsFile(r.folder.path + "pic.dds").ok);
+}
+
+// A watermark picture by a relative name is the working folder's too.
+TEST(CommandLineRun, RelativeWatermarkPictureIsTakenFromTheWorkingFolder) {
+    ConsoleRun r;
+    std::filesystem::create_directories(r.folder.path + "work");
+    const std::string logo = r.picture("logo.png");
+    const InWorkingFolder here(r.folder.path + "work");
+    r.job.runMode = RunMode::Debug;
+    r.settings.DoWatermark = 2, r.settings.Image = "../logo.png";
+    const Lines lines = r.run(true);
+    EXPECT_EQ(r.status, ExitStatus::Success);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Watermark image: " + logo), lines.end());
+    EXPECT_TRUE(readDdsFile(r.folder.path + "pic.dds").ok);
+    EXPECT_EQ(r.settings.Image, "../logo.png");  // the caller's settings stay as given
 }
 
 TEST(CommandLineRun, NameTemplateDecidesTheOutputName) {
@@ -412,6 +442,7 @@ TEST(CommandLineRun, FailedRenameIsAFailureAndLeavesNoTemporaryFile) {
     writeFileBytes(r.folder.path + "pic.dds/inside.txt", "kept");
     EXPECT_EQ(r.run(), (Lines{"Preparing...", "Importing...", "Import complete, new files added: 1", "Converting...",
                              kNotComplete}));
+    EXPECT_EQ(r.status, ExitStatus::Failure);
     EXPECT_EQ(r.files(), (std::vector<std::string>{"pic.dds", "pic.png"}));
     EXPECT_EQ(readFileBytes(r.folder.path + "pic.dds/inside.txt"), "kept");
 }

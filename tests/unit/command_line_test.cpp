@@ -179,6 +179,12 @@ TEST(CommandLineParse, RunOptionsAndTheirErrors) {
         SCOPED_TRACE(testing::PrintToString(c.parameters));
         Parsed run = parse(c.parameters);
         EXPECT_EQ(run.parsed.error, c.error);
+        // A command line that cannot be parsed ends with 2, a profile that
+        // cannot be read is a failed check: 1.
+        const std::string error = c.error;
+        EXPECT_EQ(run.parsed.errorStatus, error.empty()              ? ExitStatus::Success
+                                          : error == kCountError ? ExitStatus::Usage
+                                                                 : ExitStatus::Failure);
         EXPECT_EQ(run.job.cliMode, c.cliMode);
         EXPECT_EQ(run.parsed.quiet, c.quiet);
         EXPECT_EQ(run.parsed.pause, c.pause);

@@ -55,10 +55,13 @@ std::string withTrailingSlash(std::string_view folder) {
 bool isAbsolutePath(std::string_view path) { return !path.empty() && path.front() == '/'; }
 
 namespace {
-bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
-    struct stat first {}, second {};
-    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
+// The two spellings lead to the same place: with every link that exists
+// followed, and the part that does not exist yet read as text.
+bool samePlace(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code errorA, errorB;
+    const std::filesystem::path placeA = std::filesystem::weakly_canonical(a, errorA);
+    const std::filesystem::path placeB = std::filesystem::weakly_canonical(b, errorB);
+    return !errorA && !errorB && placeA == placeB;
 }
 
 // "." segments and empty ones (from "//") dropped; ".." kept.
@@ -76,7 +79,7 @@ std::string absoluteFromWorkingFolder(std::string_view path) {
     const std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(path), error);
     if (error || !absolute.is_absolute()) return std::string(path);
     const std::filesystem::path normal = absolute.lexically_normal();
-    std::string tidy = (sameFile(normal, absolute) ? normal : withoutDotSegments(absolute)).string();
+    std::string tidy = (samePlace(normal, absolute) ? normal : withoutDotSegments(absolute)).string();
     while (tidy.size() > 1 && tidy.back() == '/') tidy.pop_back();
     return path.back() == '/' ? withTrailingSlash(tidy) : tidy;
 }

@@ -27,8 +27,8 @@ std::string withTrailingSlash(std::string_view folder);
 bool isAbsolutePath(std::string_view path);
 // A path given on the command line, taken from the working folder: a
 // relative path becomes absolute, "." segments and doubled slashes go, and
-// ".." is resolved by the text only when the result still names the same
-// file (through a link "link/.." is not the folder the link sits in). An
+// ".." is resolved by the text only when the result still leads to the same
+// place (through a link "link/.." is not the folder the link sits in). An
 // absolute path, an empty text, or a relative one when the working folder
 // is gone, comes back unchanged. A trailing "/" stays when one was given.
 std::string absoluteFromWorkingFolder(std::string_view path);

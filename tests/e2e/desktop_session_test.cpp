@@ -144,7 +144,7 @@ TEST_F(DesktopSession, AFileHandedOverWhileTheWindowStartsIsNotLost) {
     program = startTovrel({pictures + "one.png"}, folders, display.name);
     // The socket is there before the window is built.
     const std::string socket = folders.runtime + "Korvane PNG to DDS 2.8.socket";
-    for (int attempt = 0; attempt < 600 && !std::filesystem::exists(socket); ++attempt)
+    for (int attempt = 0; attempt < kWait / 10 && !std::filesystem::exists(socket); ++attempt)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(waitForExit(startTovrel({pictures + "two.png"}, folders, display.name), kWait), 0);
     mainWindow = waitForWindow(display.name, kMainTitle, kWait);

@@ -103,8 +103,10 @@ struct HelpRun : ::testing::Test {
         return {};
     }
 
+    // Asked again and again until it is gone, within kWait.
     bool windowGone(const std::string& title) {
-        for (int wait = 0; wait < 50; ++wait)
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWait);
+        while (std::chrono::steady_clock::now() < limit)
             if (findWindow(title, 100).empty()) return true;
         return false;
     }

@@ -94,7 +94,7 @@ TEST_F(PreferencesRun, EscapeLeavesTheFileAsItWas) {
     ASSERT_TRUE(typeTemplate(dialog, "%filename%_dropped.%ext%"));
     ASSERT_TRUE(keys(dialog, {"Escape"}));
     std::string gone = dialog;
-    for (int wait = 0; wait < 50 && !gone.empty(); ++wait) gone = waitForWindow(display.name, kDialogTitle, 100);
+    for (int wait = 0; wait < kWait / 100 && !gone.empty(); ++wait) gone = waitForWindow(display.name, kDialogTitle, 100);
     EXPECT_EQ(gone, "") << "Escape closes the dialog";
     EXPECT_EQ(readFileBytes(folders.configFile()), before);
     EXPECT_EQ(endWithAltX(mainWindow, pid), 0);

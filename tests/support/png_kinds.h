@@ -35,7 +35,8 @@ inline int pngChannels(int colorType) {
 
 // One sample of the picture: palette indices below the palette's size
 // (unless asked otherwise), colour samples from a few levels so that the
-// transparent colour of a tRNS chunk occurs, anything else at random.
+// transparent colour of a tRNS chunk occurs, anything else at random (16-bit
+// samples with random low bytes).
 inline unsigned pngSample(const PngKind& kind, std::mt19937& random) {
     const unsigned top = (1u << kind.bitDepth) - 1;
     if (kind.colorType == PNG_COLOR_TYPE_PALETTE) {
@@ -43,6 +44,8 @@ inline unsigned pngSample(const PngKind& kind, std::mt19937& random) {
         return kind.indexPastPalette ? random() % (entries + 3) : random() % entries;
     }
     if (kind.transparency && kind.bitDepth == 8) return (random() % 5) * 60;
+    // The transparent colour, and samples one above it that are not.
+    if (kind.transparency && kind.bitDepth == 16) return (random() % 3) * 60 + random() % 2;
     return random() % (top + 1);
 }
 
@@ -74,7 +77,7 @@ inline void addPngChunks(png_structp png, png_infop info, const PngKind& kind, s
         }
     } else if (kind.transparency) {
         png_color_16 color{};
-        color.gray = kind.bitDepth == 8 ? 60 : 1;
+        color.gray = kind.bitDepth >= 8 ? 60 : 1;
         color.red = 60;
         color.green = 0;
         color.blue = 120;

@@ -1,7 +1,7 @@
 // What a DDS file made from a PNG must show, and how far DXT1 may stray
 // from it: the source decoded by FreeImage to 8 bits per channel, top-down
-// RGBA. Deep images go through Drago tone mapping (gamma 1, exposure 0) and
-// lose their alpha; 16-bit grey keeps its high byte.
+// RGBA. 16-bit samples become the nearest 8-bit value (v / 257 rounded),
+// alpha kept.
 #pragma once
 
 #include <FreeImage.h>
@@ -20,21 +20,32 @@ struct ReferenceImage {
     std::vector<std::uint8_t> rgba;
 };
 
+inline BYTE nearestEightBit(WORD sample) { return static_cast<BYTE>((sample * 2 + 257) / 514); }
+
+// A FreeImage bitmap of 16-bit samples (grey, RGB or RGBA) as a 32-bit one.
+inline ImagePtr sixteenBitsTo32(FIBITMAP* source) {
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(source);
+    const unsigned channels = type == FIT_UINT16 ? 1 : type == FIT_RGB16 ? 3 : 4;
+    const unsigned width = FreeImage_GetWidth(source), height = FreeImage_GetHeight(source);
+    ImagePtr out(FreeImage_Allocate(static_cast<int>(width), static_cast<int>(height), 32));
+    for (unsigned y = 0; y < height; ++y) {
+        auto* in = reinterpret_cast<WORD*>(FreeImage_GetScanLine(source, static_cast<int>(y)));
+        BYTE* px = FreeImage_GetScanLine(out.get(), static_cast<int>(y));
+        for (unsigned x = 0; x < width; ++x, px += 4, in += channels) {
+            px[FI_RGBA_RED] = nearestEightBit(in[0]);
+            px[FI_RGBA_GREEN] = nearestEightBit(in[channels == 1 ? 0 : 1]);
+            px[FI_RGBA_BLUE] = nearestEightBit(in[channels == 1 ? 0 : 2]);
+            px[FI_RGBA_ALPHA] = channels == 4 ? nearestEightBit(in[3]) : 255;
+        }
+    }
+    return out;
+}
+
 inline ImagePtr referenceBitmap(const std::string& path) {
     ImagePtr source(FreeImage_Load(FIF_PNG, path.c_str(), 0));
     if (!source) return nullptr;
-    if (FreeImage_GetImageType(source.get()) == FIT_UINT16) {
-        ImagePtr grey(FreeImage_Allocate(static_cast<int>(FreeImage_GetWidth(source.get())),
-                                         static_cast<int>(FreeImage_GetHeight(source.get())), 24));
-        for (unsigned y = 0; y < FreeImage_GetHeight(grey.get()); ++y) {
-            auto* in = reinterpret_cast<WORD*>(FreeImage_GetScanLine(source.get(), static_cast<int>(y)));
-            BYTE* out = FreeImage_GetScanLine(grey.get(), static_cast<int>(y));
-            for (unsigned x = 0; x < FreeImage_GetWidth(grey.get()); ++x)
-                out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = static_cast<BYTE>(in[x] >> 8);
-        }
-        source = std::move(grey);
-    }
-    if (FreeImage_GetBPP(source.get()) > 32) source.reset(FreeImage_TmoDrago03(source.get(), 1.0, 0.0));
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(source.get());
+    if (type == FIT_UINT16 || type == FIT_RGB16 || type == FIT_RGBA16) return sixteenBitsTo32(source.get());
     return ImagePtr(FreeImage_ConvertTo32Bits(source.get()));
 }
 

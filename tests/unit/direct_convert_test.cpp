@@ -46,6 +46,11 @@ const PictureCase kPictures[] = {
     {{"colour with transparent colour and gamma 301 x 203", PNG_COLOR_TYPE_RGB, 8, true, 0.45455}, 301, 203},
     {{"colour with alpha 1024 x 517", PNG_COLOR_TYPE_RGB_ALPHA, 8}, 1024, 517},
     {{"colour interlaced 300 x 200", PNG_COLOR_TYPE_RGB, 8, false, 0, true}, 300, 200},
+    // 16-bit samples, scaled to 8 bits by both paths: soft alpha, a
+    // transparent grey with a gamma chunk, and an interlaced picture.
+    {{"colour with alpha 16 61 x 35", PNG_COLOR_TYPE_RGB_ALPHA, 16}, 61, 35},
+    {{"grey 16 with transparent grey and gamma 1 40 x 9", PNG_COLOR_TYPE_GRAY, 16, true, 1.0}, 40, 9},
+    {{"colour 16 interlaced 33 x 21", PNG_COLOR_TYPE_RGB, 16, false, 0, true}, 33, 21},
 };
 
 }  // namespace
@@ -93,7 +98,7 @@ TEST(FormatOnlyConversion, PngSuiteFilesItTakesComeOutAsFromTheGeneralPath) {
         ASSERT_EQ(outcome, FormatOnlyOutcome::Converted);
         EXPECT_TRUE(readFileBytes(job.outputPath) == generalPathFile(pngSuitePath(name), ConversionSettings{}));
     }
-    EXPECT_GE(taken, 30);
+    EXPECT_GE(taken, 44);  // 16-bit ones included
 }
 
 namespace {

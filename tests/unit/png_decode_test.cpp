@@ -1,14 +1,18 @@
-// The direct PNG decode: for every kind it takes, the pixels and depth
-// FreeImage's decode and 32-bit conversion give, byte for byte; the kinds
-// it leaves to FreeImage; rows reported as they become final; errors.
+// The direct PNG decode: for every kind it takes, the pixels and depth the
+// general path's decode gives (FreeImage's decode, 16-bit samples scaled to
+// 8 bits, the 32-bit conversion), byte for byte; 16-bit samples rounded to
+// the nearest 8-bit value; the kinds it leaves to FreeImage; rows reported
+// as they become final; errors.
 #include <gtest/gtest.h>
 
 #include <FreeImage.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "engine/base/image.h"
+#include "engine/base/sample_depth.h"
 #include "engine/png/image_file.h"
 #include "engine/png/png_decode.h"
 #include "png_kinds.h"
@@ -43,7 +47,8 @@ Decoded decodeDirectly(const std::string& path, std::uint32_t width, std::uint32
     return decoded;
 }
 
-// What the general path has after its decode and the 32-bit conversion.
+// What the general path has after its decode, the scaling of 16-bit
+// samples and the 32-bit conversion.
 struct FreeImageResult {
     int depth = 0;
     std::uint32_t width = 0, height = 0;
@@ -52,9 +57,11 @@ struct FreeImageResult {
 
 FreeImageResult decodeWithFreeImage(const std::string& path) {
     FreeImageResult result;
-    const ImagePtr loaded = loadImageFile(FIF_PNG, path);
+    ImagePtr loaded = loadImageFile(FIF_PNG, path);
     if (!loaded) return result;
     result.depth = imageBpp(loaded);
+    if (hasSixteenBitSamples(loaded.get())) loaded = toEightBitSamples(loaded.get());
+    if (!loaded) return result;
     const ImagePtr bgra(FreeImage_ConvertTo32Bits(loaded.get()));
     if (!bgra) return result;
     result.width = FreeImage_GetWidth(bgra.get());
@@ -106,10 +113,20 @@ const KindCase kKindCases[] = {
     {{"palette 8, transparency, gamma 1", PNG_COLOR_TYPE_PALETTE, 8, true, 1.0, false, 10}, true},
     {{"palette 8, gamma 0.3", PNG_COLOR_TYPE_PALETTE, 8, false, 0.3, false, 10}, true},
     {{"palette 2, interlaced, transparency", PNG_COLOR_TYPE_PALETTE, 2, true, 0, true, 3}, true},
-    // FreeImage keeps 16-bit samples for the stages that use them.
-    {{"colour 16", PNG_COLOR_TYPE_RGB, 16}, false},
-    {{"grey 16", PNG_COLOR_TYPE_GRAY, 16}, false},
-    {{"colour with alpha 16", PNG_COLOR_TYPE_RGB_ALPHA, 16}, false},
+    // 16-bit samples, gamma-corrected at 16 bits as FreeImage does, then
+    // scaled; a transparent grey or colour matched at 16 bits.
+    {{"colour 16", PNG_COLOR_TYPE_RGB, 16}, true},
+    {{"colour 16, transparent colour", PNG_COLOR_TYPE_RGB, 16, true}, true},
+    {{"colour 16, gamma 1", PNG_COLOR_TYPE_RGB, 16, false, 1.0}, true},
+    {{"colour 16, interlaced", PNG_COLOR_TYPE_RGB, 16, false, 0, true}, true},
+    {{"grey 16", PNG_COLOR_TYPE_GRAY, 16}, true},
+    {{"grey 16, gamma", PNG_COLOR_TYPE_GRAY, 16, false, 0.45455}, true},
+    {{"grey 16, transparent grey", PNG_COLOR_TYPE_GRAY, 16, true}, true},
+    {{"grey 16, transparent grey, interlaced", PNG_COLOR_TYPE_GRAY, 16, true, 0, true}, true},
+    {{"grey with alpha 16", PNG_COLOR_TYPE_GRAY_ALPHA, 16}, true},
+    {{"grey with alpha 16, gamma 0.25", PNG_COLOR_TYPE_GRAY_ALPHA, 16, false, 0.25}, true},
+    {{"colour with alpha 16", PNG_COLOR_TYPE_RGB_ALPHA, 16}, true},
+    {{"colour with alpha 16, interlaced, gamma 1", PNG_COLOR_TYPE_RGB_ALPHA, 16, false, 1.0, true}, true},
     // FreeImage gamma-corrects low-bit grey before widening it, and matches a
     // transparent low-bit grey against the widened samples.
     {{"grey 4, gamma", PNG_COLOR_TYPE_GRAY, 4, false, 0.45455}, false},
@@ -139,7 +156,39 @@ TEST(PngDecode, EveryPngSuiteImageTakenGivesFreeImagesPixels) {
         SCOPED_TRACE(name);
         if (takenAndExact(pngSuitePath(name))) ++taken;
     }
-    EXPECT_GE(taken, 30);  // every 8-bit and lower kind of the suite but low-bit grey with gamma or tRNS
+    EXPECT_GE(taken, 44);  // every kind of the suite but low-bit grey with gamma or tRNS
+}
+
+// Every 16-bit value in every channel: red v, green 65535 - v, blue v with
+// every other bit turned, alpha v. The 8-bit value k stands for 257 k, so
+// the nearest is at most 128 away (cutting to the high byte is up to 255
+// away).
+TEST(PngDecode, SixteenBitSamplesBecomeTheNearestEightBitValues) {
+    TempFolder folder;
+    std::string scanlines;
+    for (unsigned y = 0; y < 256; ++y) {
+        scanlines += '\0';
+        for (unsigned x = 0; x < 256; ++x) {
+            const unsigned v = y * 256 + x;
+            for (const unsigned sample : {v, 65535 - v, v ^ 0x5555u, v}) {
+                scanlines += static_cast<char>(sample >> 8);
+                scanlines += static_cast<char>(sample & 0xff);
+            }
+        }
+    }
+    const std::string path = folder.path + "every.png";
+    writeFileBytes(path, buildPng(256, 256, 16, PNG_COLOR_TYPE_RGB_ALPHA, scanlines));
+    const Decoded decoded = decodeDirectly(path, 256, 256);
+    ASSERT_EQ(decoded.depth, 64);
+    int notNearest = 0;
+    for (unsigned v = 0; v < 65536; ++v) {
+        const std::uint8_t* bgra = &decoded.pixels[std::size_t{v} * 4];
+        const unsigned expected[] = {v ^ 0x5555u, 65535 - v, v, v};  // blue, green, red, alpha
+        for (int c = 0; c < 4; ++c) notNearest += std::abs(int(bgra[c]) * 257 - int(expected[c])) > 128;
+    }
+    EXPECT_EQ(notNearest, 0);
+    EXPECT_EQ(decoded.pixels[129 * 4 + 3], 1) << "129 is nearer 257 than 0";
+    EXPECT_EQ(decoded.pixels[65407 * 4 + 3], 255) << "65407 is nearer 65535 than 65278";
 }
 
 // Rows are announced before any byte of them is written (the caller's

@@ -2,6 +2,8 @@
 // each taking the image the previous one returned.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "engine/stages/stages.h"
 #include "image_support.h"
 
@@ -76,11 +78,48 @@ TEST(StagesPipeline, SixteenBitGreyPngThroughRotationAndCorrection) {
     ASSERT_TRUE(out);
     EXPECT_EQ(imageBpp(out), 24);
     int w = imageWidth(out), h = imageHeight(out);
-    EXPECT_EQ(pixelAt(out, 0, 0).red, 255 - (sample16(reference, w - 1, h - 1, 0) >> 8));
-    EXPECT_EQ(pixelAt(out, 3, 20).green, 255 - (sample16(reference, w - 4, h - 21, 0) >> 8));
+    // Each sample scaled to the nearest 8-bit value (v / 257 rounded), then inverted.
+    EXPECT_EQ(pixelAt(out, 0, 0).red, 255 - (sample16(reference, w - 1, h - 1, 0) * 2 + 257) / 514);
+    EXPECT_EQ(pixelAt(out, 3, 20).green, 255 - (sample16(reference, w - 4, h - 21, 0) * 2 + 257) / 514);
 }
 
-// A 48-bit PNG without rotation reaches tone mapping as 48 bits and the
+// Rotation and resizing keep the soft alpha of 16-bit colour with alpha:
+// the rotation scales the samples to 8 bits first, the resize works on the
+// 16-bit picture and the next stage scales it.
+TEST(StagesPipeline, SixteenBitColourWithAlphaKeepsItsAlphaThroughTheGeometry) {
+    ConversionSettings turn;
+    turn.DoImageRotation = 1;
+    turn.TransformImageRotation = 90;
+    ConversionSettings shrink;
+    shrink.DoImageResize = 1;
+    shrink.ImageWidth = 16;
+    shrink.ImageWidthUnit = 1;
+    shrink.ImageHeight = 16;
+    shrink.ImageHeightUnit = 1;
+    for (const ConversionSettings& s : {turn, shrink}) {
+        ImagePtr out = runStagesInOrder(loadPngSuite("basn6a16.png"), s);
+        ASSERT_TRUE(out);
+        EXPECT_EQ(imageBpp(out), 32);
+        std::set<int> alphas;
+        for (const Rgba& pixel : pixelsOf(out)) alphas.insert(pixel.alpha);
+        EXPECT_GT(alphas.size(), 4u) << "soft alpha kept";
+        EXPECT_LT(*alphas.rbegin(), 255) << "no pixel of basn6a16 is opaque";
+    }
+    // A quarter turn counter-clockwise: the source's right column is the top
+    // row; every sample scaled to the nearest 8-bit value.
+    ImagePtr turned = runStagesInOrder(loadPngSuite("basn6a16.png"), turn);
+    ImagePtr source = loadPngSuite("basn6a16.png");
+    int wrong = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const Rgba pixel = pixelAt(turned, x, y);
+            const int samples[] = {pixel.red, pixel.green, pixel.blue, pixel.alpha};
+            for (int c = 0; c < 4; ++c) wrong += samples[c] != (sample16(source, 31 - y, x, c) * 2 + 257) / 514;
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+// A 48-bit PNG without rotation reaches the 8-bit stage as 48 bits and the
 // colour stages as 24; threshold then dither leave black and white.
 TEST(StagesPipeline, SixteenBitColourPngToBlackAndWhite) {
     ImagePtr source = loadPngSuite("basn2c16.png");

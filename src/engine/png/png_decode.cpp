@@ -7,13 +7,18 @@
 #include <csetjmp>
 #include <cstring>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "engine/base/image_memory.h"
+#include "engine/base/sample_depth.h"
+#include "settings/checked_size.h"
 #include "settings/file_handle.h"
 
 namespace {
 
 constexpr std::uint32_t kBgraBytes = 4;
+constexpr std::uint32_t kWideBgraBytes = 8;  // 16-bit samples
 
 // libpng's reader and its info, released together on every path.
 struct PngReadHandles {
@@ -36,6 +41,11 @@ void ignoreWarning(png_structp, png_const_charp) {}
 
 // The depth FreeImage gives a PNG of this kind before any conversion.
 int freeImageDepth(int colorType, int bitDepth, bool transparencyChunk) {
+    if (bitDepth == 16) {
+        // A transparent grey or colour becomes colour with alpha.
+        if (transparencyChunk) return 64;
+        return colorType == PNG_COLOR_TYPE_GRAY ? 16 : colorType == PNG_COLOR_TYPE_RGB ? 48 : 64;
+    }
     switch (colorType) {
         case PNG_COLOR_TYPE_GRAY:
         case PNG_COLOR_TYPE_PALETTE: return transparencyChunk || bitDepth == 2 ? 8 : bitDepth;
@@ -44,21 +54,24 @@ int freeImageDepth(int colorType, int bitDepth, bool transparencyChunk) {
     }
 }
 
-// Kinds whose libpng expansion to 8-bit BGRA is, sample for sample, what
-// FreeImage's decode and 32-bit conversion give. Not taken: 16-bit samples
-// (FreeImage keeps them), grey of 1, 2 or 4 bits with a gamma chunk
+// Kinds whose libpng expansion to BGRA is, sample for sample, what
+// FreeImage's decode gives, followed by the scaling of 16-bit samples to 8
+// bits (narrowRow, the general path's toEightBitSamples) and the 32-bit
+// conversion. Not taken: grey of 1, 2 or 4 bits with a gamma chunk
 // (FreeImage corrects the samples before it widens them) or with a
 // transparent grey (FreeImage compares it with the widened samples, so
 // another grey than the file names turns transparent).
 bool takesThisKind(png_structp png, png_infop info) {
     const int bitDepth = png_get_bit_depth(png, info);
-    if (bitDepth > 8) return false;
     const bool lowBitGrey = png_get_color_type(png, info) == PNG_COLOR_TYPE_GRAY && bitDepth < 8;
     return !lowBitGrey || !(png_get_valid(png, info, PNG_INFO_gAMA) || png_get_valid(png, info, PNG_INFO_tRNS));
 }
 
-// Every PNG kind taken becomes 8-bit blue, green, red, alpha; a palette
-// picture becomes one index byte per pixel, widened by widenPaletteRow.
+// Every PNG kind taken becomes blue, green, red, alpha of its own sample
+// depth, 16 bits scaled by narrowRow; a palette picture becomes one index
+// byte per pixel, widened by widenPaletteRow. libpng's own scaling of 16-bit
+// samples would round as narrowRow does, but after a gamma correction it
+// strays from FreeImage's 16-bit correction by up to 8 levels.
 void expandToBgra(png_structp png, png_infop info) {
     const int colorType = png_get_color_type(png, info);
     double fileGamma = 0;
@@ -72,7 +85,7 @@ void expandToBgra(png_structp png, png_infop info) {
     if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
     if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
     png_set_bgr(png);
-    png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);  // only where the file has no alpha
+    png_set_add_alpha(png, 0xffff, PNG_FILLER_AFTER);  // only where the file has no alpha; 8-bit samples take 0xff
 }
 
 // The palette as BGRA entries (after gamma, which libpng applies to the
@@ -110,6 +123,12 @@ bool widenPaletteRow(std::uint8_t* row, std::uint32_t width, const BgraPalette& 
     return true;
 }
 
+// 16-bit BGRA samples (big-endian, as libpng gives them) scaled to 8 bits.
+void narrowRow(const std::uint8_t* wide, std::uint8_t* row, std::uint32_t width) {
+    for (std::size_t i = 0; i < std::size_t{width} * kBgraBytes; ++i)
+        row[i] = eightBitSample(static_cast<std::uint16_t>(wide[2 * i] << 8 | wide[2 * i + 1]));
+}
+
 // The file's own kind, before the expansion.
 struct PngKind {
     int colorType = 0;
@@ -130,7 +149,9 @@ bool readHeader(png_structp png, png_infop info, std::FILE* file, PngKind& kind)
             png_get_interlace_type(png, info) != PNG_INTERLACE_NONE};
     expandToBgra(png, info);
     png_read_update_info(png, info);
-    const std::size_t pixelBytes = kind.colorType == PNG_COLOR_TYPE_PALETTE ? 1 : kBgraBytes;
+    const std::size_t pixelBytes = kind.colorType == PNG_COLOR_TYPE_PALETTE ? 1
+                                   : kind.bitDepth == 16                   ? kWideBgraBytes
+                                                                           : kBgraBytes;
     return png_get_rowbytes(png, info) == std::size_t{png_get_image_width(png, info)} * pixelBytes;
 }
 
@@ -140,6 +161,9 @@ struct RowTarget {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     const BgraPalette* palette = nullptr;  // for a palette picture
+    // For 16-bit samples, where libpng writes before narrowRow: one row, or
+    // every row of an interlaced picture.
+    std::uint8_t* wide = nullptr;
     const RowHooks* hooks = nullptr;
 };
 
@@ -153,7 +177,12 @@ bool readRowsInOrder(png_structp png, const RowTarget& target) {
     const RowHooks& hooks = *target.hooks;
     for (std::uint32_t y = 0; y < target.height; ++y) {
         if (y % 4 == 0 && hooks.beforeWriting) hooks.beforeWriting(std::min(target.height, y + 4));
-        png_read_row(png, rowAt(target, y), nullptr);
+        if (target.wide) {
+            png_read_row(png, target.wide, nullptr);
+            narrowRow(target.wide, rowAt(target, y), target.width);
+        } else {
+            png_read_row(png, rowAt(target, y), nullptr);
+        }
         if (target.palette && !widenPaletteRow(rowAt(target, y), target.width, *target.palette)) return false;
         if ((y + 1) % 4 == 0 && hooks.decoded) hooks.decoded(y + 1);
     }
@@ -165,8 +194,10 @@ bool readInterlacedRows(png_structp png, const RowTarget& target, png_bytepp row
     if (setjmp(png_jmpbuf(png))) return false;
     if (target.hooks->beforeWriting) target.hooks->beforeWriting(target.height);
     png_read_image(png, rows);
-    for (std::uint32_t y = 0; y < target.height; ++y)
+    for (std::uint32_t y = 0; y < target.height; ++y) {
+        if (target.wide) narrowRow(rows[y], rowAt(target, y), target.width);
         if (target.palette && !widenPaletteRow(rows[y], target.width, *target.palette)) return false;
+    }
     return true;
 }
 
@@ -179,7 +210,8 @@ bool readEnd(png_structp png, png_infop info) {
 bool readRows(png_structp png, const RowTarget& target, bool interlaced) {
     if (!interlaced) return readRowsInOrder(png, target);
     std::vector<png_bytep> rows(target.height);
-    for (std::uint32_t y = 0; y < target.height; ++y) rows[y] = rowAt(target, y);
+    const std::size_t wideRowBytes = std::size_t{target.width} * kWideBgraBytes;
+    for (std::uint32_t y = 0; y < target.height; ++y) rows[y] = target.wide ? target.wide + y * wideRowBytes : rowAt(target, y);
     return readInterlacedRows(png, target, rows.data());
 }
 
@@ -198,7 +230,13 @@ int decodePngIntoBgra(const std::string& path, std::uint8_t* target, std::uint32
         return 0;
     const bool palette = kind.colorType == PNG_COLOR_TYPE_PALETTE;
     const BgraPalette table = palette ? paletteOf(handles.png, handles.info) : BgraPalette{};
-    const RowTarget rows{target, width, height, palette ? &table : nullptr, &hooks};
+    PictureBuffer wide;
+    if (kind.bitDepth == 16) {
+        const std::optional<std::uint64_t> bytes = checkedSize(width, kind.interlaced ? height : 1, kWideBgraBytes, PTRDIFF_MAX);
+        if (bytes) wide = newPictureBuffer(*bytes);
+        if (!wide) return 0;
+    }
+    const RowTarget rows{target, width, height, palette ? &table : nullptr, wide.get(), &hooks};
     if (!readRows(handles.png, rows, kind.interlaced) || !readEnd(handles.png, handles.info)) return 0;
     if (hooks.decoded) hooks.decoded(height);
     return freeImageDepth(kind.colorType, kind.bitDepth, kind.transparencyChunk);

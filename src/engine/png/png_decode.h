@@ -22,11 +22,13 @@ struct RowHooks {
 };
 
 // Decodes the file into `target` (its size must be the file's), exactly as
-// FreeImage's decode followed by its 32-bit conversion gives the pixels.
-// Gives the depth FreeImage reports for the file; 0 for a kind of PNG this
-// decode does not take (16 bits per sample, a few rare kinds named in
-// png_decode.cpp), a size other than the target's, and any error libpng
-// reports: the caller then decodes the file the general way, which gives
-// the same result and the same failure as always.
+// the general way gives the pixels: FreeImage's decode, 16-bit samples
+// scaled to the nearest 8-bit value (toEightBitSamples, alpha kept), and the
+// 32-bit conversion. Gives the depth FreeImage reports for the file; 0 for
+// a kind of PNG this decode does not take (a few rare kinds named in
+// png_decode.cpp), a size other than the target's, any error libpng
+// reports, and memory that cannot be had: the caller then decodes the file
+// the general way, which gives the same result and the same failure as
+// always.
 int decodePngIntoBgra(const std::string& path, std::uint8_t* target, std::uint32_t width, std::uint32_t height,
                       const RowHooks& hooks);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/base/depth_24.h"
+#include "engine/base/sample_depth.h"
 #include "engine/stages/stages.h"
 #include "settings/batch_job.h"
 #include "settings/formats.h"
@@ -71,8 +71,9 @@ void decideTargetDepth(BatchJob& job) {
 ImagePtr applyBitDepth(ImagePtr image, const ConversionSettings&, BatchJob& job) {
     if (!image) return image;
     decideTargetDepth(job);
-    if (FreeImage_GetImageType(image.get()) == FIT_UINT16 && job.targetBitDepth <= 32)
-        image = greyscale16To8(image.get());  // FreeImage's depth conversions refuse it
+    // FreeImage's depth conversions refuse 16-bit grey and cut 16-bit colour
+    // down to its high bytes.
+    if (hasSixteenBitSamples(image.get()) && job.targetBitDepth <= 32) image = toEightBitSamples(image.get());
     if (!image) return image;
     const bool standardBitmap = FreeImage_GetImageType(image.get()) == FIT_BITMAP;
     if (imageBpp(image) == job.targetBitDepth && (standardBitmap || job.targetBitDepth > 32)) return image;

@@ -44,9 +44,9 @@ constexpr Rotator kRotators[] = {rotateEnlarging, rotateAboutCentre};
 
 ImagePtr applyRotation(ImagePtr image, const ConversionSettings& settings, BatchJob&) {
     if (!image || !rotationApplies(settings)) return image;
-    // FreeImage rotates 24- and 32-bit images as they are; every other depth
-    // is brought to 24 bits first, which also takes 16-bit-per-channel
-    // images down before tone mapping could see them.
+    // FreeImage rotates 24- and 32-bit images as they are; 16-bit samples
+    // are scaled to 8 bits first (colour with alpha keeps its alpha), every
+    // other depth is brought to 24 bits.
     image = keepDepthWithin(std::move(image), 17, 32);
     if (!image || settings.ImageRotationType >= std::size(kRotators)) return image;
     return kRotators[settings.ImageRotationType](std::move(image), settings);

@@ -20,7 +20,7 @@ using LeavesAsIs = bool (*)(const ConversionSettings& settings, const BatchJob& 
 
 ImagePtr applyRotation(ImagePtr image, const ConversionSettings& settings, BatchJob& job);         // rotate.cpp
 ImagePtr applyResize(ImagePtr image, const ConversionSettings& settings, BatchJob& job);           // resize.cpp
-ImagePtr applyToneMapping(ImagePtr image, const ConversionSettings& settings, BatchJob& job);      // tone_map.cpp
+ImagePtr applyEightBitSamples(ImagePtr image, const ConversionSettings& settings, BatchJob& job);  // eight_bit_samples.cpp
 ImagePtr applyFlip(ImagePtr image, const ConversionSettings& settings, BatchJob& job);             // flip.cpp
 ImagePtr applyColorCorrection(ImagePtr image, const ConversionSettings& settings, BatchJob& job);  // color_correction.cpp
 ImagePtr applyGreyscale(ImagePtr image, const ConversionSettings& settings, BatchJob& job);        // greyscale.cpp
@@ -32,7 +32,7 @@ ImagePtr applyBitDepth(ImagePtr image, const ConversionSettings& settings, Batch
 
 bool rotationLeavesAsIs(const ConversionSettings& settings, const BatchJob& job, ImageExtent size); // rotate.cpp
 bool resizeLeavesAsIs(const ConversionSettings& settings, const BatchJob& job, ImageExtent size); // resize.cpp
-bool toneMappingLeavesAsIs(const ConversionSettings& settings, const BatchJob& job, ImageExtent size); // tone_map.cpp
+bool eightBitSamplesLeavesAsIs(const ConversionSettings& settings, const BatchJob& job, ImageExtent size); // eight_bit_samples.cpp
 bool flipLeavesAsIs(const ConversionSettings& settings, const BatchJob& job, ImageExtent size); // flip.cpp
 bool colorCorrectionLeavesAsIs(const ConversionSettings& settings, const BatchJob& job, ImageExtent size); // color_correction.cpp
 bool greyscaleLeavesAsIs(const ConversionSettings& settings, const BatchJob& job, ImageExtent size); // greyscale.cpp
@@ -53,12 +53,12 @@ struct StageRow {
 };
 
 // Geometry first, so that frame and watermark are laid out on the size
-// after rotation and resizing; tone mapping before the colour stages, which
-// work on 8 bits per channel; the output depth last.
+// after rotation and resizing; 16-bit samples scaled to 8 bits before the
+// colour stages, which work on 8 bits per channel; the output depth last.
 inline constexpr std::array<StageRow, 11> kStageOrder{{
     {"rotation", applyRotation, rotationLeavesAsIs},
     {"resize", applyResize, resizeLeavesAsIs},
-    {"tone mapping", applyToneMapping, toneMappingLeavesAsIs},
+    {"8-bit samples", applyEightBitSamples, eightBitSamplesLeavesAsIs},
     {"flip", applyFlip, flipLeavesAsIs},
     {"colour correction", applyColorCorrection, colorCorrectionLeavesAsIs},
     {"greyscale", applyGreyscale, greyscaleLeavesAsIs},

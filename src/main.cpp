@@ -43,10 +43,12 @@ int main(int argc, char** argv) {
     if (firstParameterCommand(parameters) == FirstCommand::Thumbnail) return runThumbnailCommand(parameters);
     // Before any parameter is looked at: a second start of this version,
     // console or window, ends at once and silently; one that was asked to
-    // open a file hands it to the running window first.
+    // open a file hands it to the running window first, and a plain start
+    // asks it for its main window (a session of texture viewers alone has
+    // none yet).
     if (!acquireSingleInstance(titleWithVersion())) {
         const std::string handed = fileToOpen(parameters);
-        if (!handed.empty()) handOverToRunningWindow(titleWithVersion(), handed);
+        if (!handed.empty() || parameters.empty()) handOverToRunningWindow(titleWithVersion(), handed);
         endProgram();
     }
     // The front end is Qt-free; it reaches the windows through these.

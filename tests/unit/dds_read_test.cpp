@@ -184,11 +184,15 @@ std::vector<HostileCase> hostileCases() {
         {"DX10 cube", withWord(bc7, 136, 0x4), "Cube maps are not supported"},
         {"DX10 volume", withWord(bc7, 132, 4), "Only two-dimensional textures are supported"},
         {"DX10 float pixels", withWord(bc7, 128, 2), "The DXGI format 2 is not supported"},
+        // Sides past the engine's pixel limit are refused before their size
+        // is even compared with the file's.
         {"width 2^31", withWord(withWord(dxt1, 16, 0x80000000), 12, 0x80000000),
-         "The file ends before the first level's data"},
+         "The picture has more than 268435456 pixels"},
         {"sides 2^32 - 1", withWord(withWord(dxt1, 16, 0xFFFFFFFF), 12, 0xFFFFFFFF),
+         "The picture has more than 268435456 pixels"},
+        {"tall and thin", withWord(withWord(dxt1, 16, 1), 12, 0xFFFFFFFF), "The picture has more than 268435456 pixels"},
+        {"within the limit, too long for the file", withWord(withWord(dxt1, 16, 16384), 12, 16384),
          "The file ends before the first level's data"},
-        {"tall and thin", withWord(withWord(dxt1, 16, 1), 12, 0xFFFFFFFF), "The file ends before the first level's data"},
         {"no data", dxt1.substr(0, 128), "The file ends before the first level's data"},
         {"24-bit without data", uncompressedHeader(24, 0x40, 0xFF0000, 0xFF00, 0xFF, 0),
          "The file ends before the first level's data"},

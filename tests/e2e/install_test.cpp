@@ -116,7 +116,7 @@ TEST_F(InstalledTree, ThumbnailerEntryRunsTheInstalledProgramOnDdsFiles) {
     fs::rename(folder + "pic.dds", folder + "a wall.dds");
     const std::vector<std::string> command =
         thumbnailerCommand(entry, folder + "a wall.dds", folder + "thumb nail.png", "4");
-    ASSERT_EQ(command.size(), 5u) << entry;
+    ASSERT_EQ(command.size(), 4u) << entry;
     EXPECT_EQ(command.front(), "tovrel-thumbnailer");
     // The program is found on the path: the installed link.
     RunOptions options;

@@ -1,7 +1,8 @@
 // Arbitrary bytes as a DDS file: the header is checked, every level it
-// places is decoded, and the thumbnail's scaling runs on the smallest. The
+// places is decoded, and the thumbnail's size is taken of the smallest. The
 // places must lie inside the bytes and each decoded level must have the
 // size its place names; a refusal must say why.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -26,8 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             picture.rgba.size() != std::size_t{place.width} * place.height * 4)
             std::abort();
         if (level + 1 == info.levels.size()) {
-            const RgbaPicture small = scaledToFit(picture, 3);
-            if (small.width > 3 && small.width > picture.width) std::abort();
+            const ThumbnailSize small = thumbnailSize(picture.width, picture.height, 3);
+            if (small.width == 0 || small.height == 0 || small.width > picture.width || small.height > picture.height ||
+                (std::max(small.width, small.height) > 3 && std::max(picture.width, picture.height) > 3))
+                std::abort();
         }
     }
     if (!decodeDdsLevel(bytes, info, info.levels.size()).rgba.empty()) std::abort();

@@ -31,7 +31,7 @@
 #   0  engine/base     picture buffers and handles, limits, both cores, colour text, naming
 #   1  engine/blocks   block encoders and decoders (no files)
 #   1  engine/png      picture files in and out: PNG header, libpng decode and encode, signatures
-#   1  engine/mips     the mip chain
+#   1  engine/mips     the mip chain, the box average
 #   1  engine/stages   the pixel stages and their order (no files)
 #   2  engine/dds      the DDS file: formats, writer, reader, check, thumbnail
 #   2  engine/overlay  frame and watermark (the watermark picture is a file: png below it)

@@ -48,10 +48,12 @@ int main(int argc, char** argv) {
     ParseCommandLine(argc, argv, conversionSettings, interfaceSettings, batchJob);
     // No console operation was asked for (or no console could be opened): a
     // second window of this version ends at once and silently; one that was
-    // asked to open a file hands it to the running window first.
+    // asked to open a file hands it to the running window first, and a plain
+    // start asks it for its main window (a session of texture viewers alone
+    // has none yet).
     if (!acquireSingleInstance(titleWithVersion())) {
         const std::string handed = fileToOpen(parameters);
-        if (!handed.empty()) handOverToRunningWindow(titleWithVersion(), handed);
+        if (!handed.empty() || parameters.empty()) handOverToRunningWindow(titleWithVersion(), handed);
         endProgram();
     }
     windowEntryPoints().startWindowMode(conversionSettings, interfaceSettings, batchJob, fileToOpen(parameters));

@@ -26,6 +26,7 @@ struct AboutDialog;
 struct FindConverterDialog;
 struct PreferencesWindow;
 struct TextureViewer;
+struct UiEvent;
 
 // The main window (window 0, app/main_window.h).
 struct MainWindow {
@@ -94,4 +95,11 @@ struct AppState {
 
     // The start-up's update check; replaceable so a test can see whether it ran.
     void (*scheduledUpdateCheck)(AppState&) = nullptr;
+    // Builds and shows the main window when a session that began with a
+    // texture alone is asked for it (or raises it); set by the window mode.
+    void (*showConverterWindow)(AppState&) = nullptr;
+    // The events of the windows that stay usable while the progress
+    // dialog runs its own loop (the texture viewers), and the files handed
+    // over meanwhile; set by the window mode.
+    void (*serveBesideProgress)(AppState&, const UiEvent&) = nullptr;
 };

@@ -252,8 +252,9 @@ bool askToClose(AppState& state, RunView& view, BatchProgress& progress) {
     return false;
 }
 
-// True when the event ends the dialog. Events of other windows are dropped:
-// the main window is disabled while the dialog is open.
+// True when the event ends the dialog. Events of the other windows are not
+// its own: the main window is disabled while the dialog is open, and the
+// viewers' events went to serveBesideProgress.
 bool handleProgressEvent(AppState& state, RunView& view, BatchProgress& progress, const UiEvent& event) {
     if (event.window != kProgressWindow) return false;
     switch (event.kind) {
@@ -299,6 +300,9 @@ void runDialogLoop(AppState& state, ProgressDialog& dialog, RunView& view, const
         // Every pass looks at the worker, so a steady stream of events
         // cannot keep the result from showing.
         pollWorker(state, dialog, view, worker, progress);
+        // The viewers are not modal: their keys and close boxes still act.
+        if (event && event->window != kProgressWindow && state.serveBesideProgress)
+            state.serveBesideProgress(state, *event);
         if (event) done = handleProgressEvent(state, view, progress, *event);
         if (view.ended && sessionEndRequested()) done = true;
     }

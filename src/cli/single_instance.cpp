@@ -148,7 +148,6 @@ std::optional<std::string> readTerminatedPath(int connection) {
         const std::size_t end = bytes.find('\0');
         if (end != std::string::npos) {
             bytes.resize(end);
-            if (bytes.empty()) return std::nullopt;
             return bytes;
         }
     }
@@ -205,7 +204,7 @@ void stopListeningForHandover(const std::string& name, int listener) {
 
 bool handOverToRunningWindow(const std::string& name, const std::string& path) {
     const std::string socketPath = handoverSocketPath(name);
-    if (socketPath.empty() || path.empty() || path.find('\0') != std::string::npos ||
+    if (socketPath.empty() || path.find('\0') != std::string::npos ||
         !isPrivateFolder(socketPath.substr(0, socketPath.rfind('/') + 1)))
         return false;
     struct stat info {};

@@ -32,13 +32,14 @@ std::string handoverSocketPath(const std::string& name);
 // ended without removing it is replaced: whoever holds the lock owns the name.
 int listenForHandover(const std::string& name);
 // Takes one waiting connection and reads the path it carries (the bytes up
-// to a NUL). Waits at most a second for a peer that is slow to send; nothing
-// for a peer of another user, an empty or unterminated path, or no peer.
+// to a NUL; "" from a plain start, which asks for the main window). Waits
+// at most a second for a peer that is slow to send; nothing for a peer of
+// another user, an unterminated path, or no peer.
 std::optional<std::string> receiveHandover(int listener);
 // Closes the listening socket and removes its name.
 void stopListeningForHandover(const std::string& name, int listener);
 
 // The second start's side: true when the whole path (and its NUL) went to
-// the running window. Gives up after two seconds on a window that does not
+// the running window; "" asks it to show its main window. Gives up after two seconds on a window that does not
 // take it.
 bool handOverToRunningWindow(const std::string& name, const std::string& path);

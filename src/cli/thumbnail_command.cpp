@@ -1,5 +1,6 @@
 #include "cli/thumbnail_command.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <new>
@@ -28,14 +29,20 @@ int failed(const std::string& why) {
 
 }  // namespace
 
-int runThumbnailCommand(const std::vector<std::string>& parameters) {
-    if (parameters.size() != 4) return failed("Usage: tovrel --thumbnail IN OUT.png SIZE");
-    const std::optional<std::uint32_t> size = sizeOf(parameters[3]);
-    if (!size) return failed("The thumbnail size must be a whole number from 1 to 65535: " + parameters[3]);
+int makeThumbnail(const std::vector<std::string>& arguments, const std::string& usage) {
+    if (arguments.size() != 3) return failed(usage);
+    const std::optional<std::uint32_t> size = sizeOf(arguments[2]);
+    if (!size) return failed("The thumbnail size must be a whole number from 1 to 65535: " + arguments[2]);
     try {
-        const std::string error = writeDdsThumbnail(parameters[1], parameters[2], *size);
+        const std::string error = writeDdsThumbnail(arguments[0], arguments[1], *size);
         return error.empty() ? 0 : failed(error);
     } catch (const std::bad_alloc&) {
-        return failed("Not enough memory for the thumbnail of " + parameters[1]);
+        return failed("Not enough memory for the thumbnail of " + arguments[0]);
     }
+}
+
+int runThumbnailCommand(const std::vector<std::string>& parameters) {
+    const std::vector<std::string> arguments(parameters.begin() + std::min<std::size_t>(parameters.size(), 1),
+                                             parameters.end());
+    return makeThumbnail(arguments, "Usage: tovrel --thumbnail IN OUT.png SIZE");
 }

@@ -307,6 +307,14 @@ constexpr StringPair kBuiltInBlock[] = {
     {"Status", "%s1%   %s2%   %s3% levels   %s4% bytes"},
     {"Refused", "Cannot show %s1%: %s2%"},
     {"No Levels", "the file holds no complete level"},
+    {"Compare", "Compare with PNG..."},
+    {"Compare Title", "Compare with PNG"},
+    {"Png Filter", "PNG Images (*.png *.PNG);;All Files (*)"},
+    {"Source Size Refused", "Not compared: the PNG %s1% is %s2%, the texture %s3%"},
+    {"No Memory", "Not enough memory for level %s1%"},
+    {"Out Of Memory", "not enough memory"},
+    {"File Changed", "The file has changed on disk; the view shows what was read before"},
+    {"Changed While Read", "the file changed while it was read"},
 
     {"_END_", ""},
 };

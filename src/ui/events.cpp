@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 #include <deque>
 
 namespace {
@@ -39,6 +40,10 @@ void postDroppedFiles(WindowId window, std::vector<std::string> paths) {
 }
 
 bool hasPendingEvent() { return !queue().empty(); }
+
+bool hasPendingEventWhere(const std::function<bool(const UiEvent&)>& wanted) {
+    return std::any_of(queue().begin(), queue().end(), wanted);
+}
 
 void clearEvents() { queue().clear(); }
 

@@ -3,6 +3,7 @@
 // own loops take the events and dispatch them with a switch.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,8 @@ void postInstanceControl(WindowId window, int instance, ControlId control, Contr
 void postDroppedFiles(WindowId window, std::vector<std::string> paths);
 
 bool hasPendingEvent();
+// Whether an event waiting in the queue satisfies `wanted` (it stays there).
+bool hasPendingEventWhere(const std::function<bool(const UiEvent&)>& wanted);
 void clearEvents();
 
 // Pumps Qt's event loop until the queue holds an event, then takes it.

@@ -125,6 +125,10 @@ enum ViewerControl : int {
     kViewerAlphaKey,
     kViewerSourceKey,
     kViewerEscape,
+    kViewerCompareButton,  // "Compare with PNG..."
+    kViewerLoadPng,        // the PNG known at opening, taken once the window shows
+    kViewerFileEvent,      // the file was written, cut or removed
+    kViewerPlace,          // a layout that came while a read ran, done after it
 };
 
 // The control a Control event names; its type says whose window it is.

@@ -3,40 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/mips/box_shrink.h"
 #include "engine/base/two_cores.h"
-
-namespace {
-
-// The source columns (or rows) target index i of n covers out of `side`:
-// [first, last), never empty.
-std::pair<std::uint32_t, std::uint32_t> boxSpan(std::uint32_t i, std::uint32_t n, std::uint32_t side) {
-    const auto first = static_cast<std::uint32_t>(std::uint64_t{i} * side / n);
-    const auto last = static_cast<std::uint32_t>(std::uint64_t{i + 1} * side / n);
-    return {first, std::max(last, first + 1)};
-}
-
-struct BoxSum {
-    std::uint64_t colour[3] = {};
-    std::uint64_t alpha = 0;
-    std::uint64_t pixels = 0;
-};
-
-void addPixel(BoxSum& sum, const std::uint8_t* pixel, bool keepAlpha) {
-    const std::uint32_t weight = keepAlpha ? pixel[3] : 1;
-    for (int c = 0; c < 3; ++c) sum.colour[c] += std::uint64_t{pixel[c]} * weight;
-    sum.alpha += keepAlpha ? pixel[3] : 1;
-    ++sum.pixels;
-}
-
-void storeMean(const BoxSum& sum, std::uint8_t* out, bool keepAlpha) {
-    // Weighted by alpha the divisor is the alpha sum; a box with no alpha
-    // at all shows black, which is invisible under alpha 0 anyway.
-    const std::uint64_t divisor = std::max<std::uint64_t>(sum.alpha, 1);
-    for (int c = 0; c < 3; ++c) out[c] = static_cast<std::uint8_t>((sum.colour[c] + divisor / 2) / divisor);
-    out[3] = keepAlpha ? static_cast<std::uint8_t>((sum.alpha + sum.pixels / 2) / sum.pixels) : 255;
-}
-
-}  // namespace
 
 void shrinkPixelsInto(const PixelLevel& source, std::uint8_t* out, std::ptrdiff_t stride, std::uint32_t width,
                       std::uint32_t height, bool keepAlpha) {
@@ -45,22 +13,13 @@ void shrinkPixelsInto(const PixelLevel& source, std::uint8_t* out, std::ptrdiff_
     // own row of boxes.
     constexpr std::uint32_t kRowsPerBand = 16;
     runOnTwoCores((std::size_t{height} + kRowsPerBand - 1) / kRowsPerBand, [&](std::size_t band) {
-        std::vector<BoxSum> sums(width);
         const auto firstTarget = static_cast<std::uint32_t>(band * kRowsPerBand);
         const std::uint32_t endTarget = std::min(firstTarget + kRowsPerBand, height);
         for (std::uint32_t ty = firstTarget; ty < endTarget; ++ty) {
-            std::fill(sums.begin(), sums.end(), BoxSum{});
+            BoxRow sums = newBoxRow(width, source.width, keepAlpha);
             const auto [firstRow, endRow] = boxSpan(ty, height, source.height);
-            for (std::uint32_t y = firstRow; y < endRow; ++y) {
-                const std::uint8_t* row = pixelRow(source, y);
-                for (std::uint32_t tx = 0; tx < width; ++tx) {
-                    const auto [firstColumn, endColumn] = boxSpan(tx, width, source.width);
-                    for (std::uint32_t x = firstColumn; x < endColumn; ++x)
-                        addPixel(sums[tx], row + std::size_t{x} * 4, keepAlpha);
-                }
-            }
-            std::uint8_t* target = out + static_cast<std::ptrdiff_t>(ty) * stride;
-            for (std::uint32_t tx = 0; tx < width; ++tx) storeMean(sums[tx], target + std::size_t{tx} * 4, keepAlpha);
+            for (std::uint32_t y = firstRow; y < endRow; ++y) addToBoxRow(sums, pixelRow(source, y), 0, source.width);
+            storeBoxRow(sums, out + static_cast<std::ptrdiff_t>(ty) * stride);
         }
     });
 }

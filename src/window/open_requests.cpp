@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
-#include <QWidget>
 #include <optional>
 #include <string>
 
@@ -24,14 +23,6 @@ void closeListener() {
     listener = -1;
 }
 
-void raiseMainWindow(QWidget* frame) {
-    if (!frame) return;
-    if (frame->isMinimized()) frame->setWindowState(frame->windowState() & ~Qt::WindowMinimized);
-    frame->show();
-    frame->raise();
-    frame->activateWindow();
-}
-
 }  // namespace
 
 void listenForOpenRequests(AppState& state) {
@@ -44,17 +35,24 @@ void listenForOpenRequests(AppState& state) {
     QObject::connect(notifier, &QSocketNotifier::activated, [running] {
         std::optional<std::string> path = receiveHandover(listener);
         if (!path) return;
+        // A picture or a plain start is for the main window: it comes up
+        // at once, while a dialog may still hold the file back.
+        if (!isTexturePath(*path) && running->main.frame && running->showConverterWindow)
+            running->showConverterWindow(*running);
         pendingFile = std::move(path);
-        raiseMainWindow(running->main.frame);
         postCommand(kNoWindow, kCommandNone);  // wakes the loop to take it
     });
 }
 
 void openFileAsked(AppState& state, const std::string& path) {
-    if (isTexturePath(path))
+    if (isTexturePath(path)) {
         openViewerWindow(state, path, {});
-    else
-        addInputFile(state, path);
+        return;
+    }
+    // A session of viewers alone gets its main window first.
+    if (!state.main.frame && state.showConverterWindow) state.showConverterWindow(state);
+    if (!state.main.frame) return;
+    if (!path.empty()) addInputFile(state, path);
 }
 
 void takeOpenRequest(AppState& state) {

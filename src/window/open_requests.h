@@ -1,6 +1,8 @@
 // Files a second start hands over (`tovrel picture.png` while the window
 // runs): the running window raises itself and puts the file into Input
-// File, as Add Input File would, or opens a texture in a viewer.
+// File, as Add Input File would, or opens a texture in a viewer. A plain
+// second start hands over an empty path: the main window shows (a session
+// that began with a texture alone builds it then).
 #pragma once
 
 #include <string>
@@ -16,7 +18,7 @@ void listenForOpenRequests(AppState& state);
 
 // A file named on the command line or handed over: a texture (".dds")
 // opens a viewer, anything else goes into Input File as Add Input File
-// would put it there.
+// would put it there; "" only shows the main window.
 void openFileAsked(AppState& state, const std::string& path);
 
 // Offers the latest handed-over file to Input File once no dialog is open

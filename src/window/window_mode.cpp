@@ -179,10 +179,13 @@ void connectUpdateDialogs(QWidget* parent) {
     dialogs.waitForFetch = waitUnlessSessionEnds;
 }
 
+bool anyWindowOpen(const AppState& state) { return state.main.frame || !state.viewers.empty(); }
+
 void runEventLoop(AppState& state) {
     // The end of the session ends the loop even while a dialog is open: its
-    // unconfirmed changes go, as a Cancel would have them go.
-    while (!state.quitRequested && !sessionEndRequested()) {
+    // unconfirmed changes go, as a Cancel would have them go. A session of
+    // viewers alone ends with its last viewer.
+    while (!state.quitRequested && !sessionEndRequested() && anyWindowOpen(state)) {
         dispatchEvent(state, waitForNextEvent());
         takeOpenRequest(state);
     }
@@ -216,9 +219,37 @@ void storeWindowGeometry(InterfaceSettings& ui, const WindowShape& shape) {
 }
 
 void runShutdownSteps(AppState& state) {
-    if (state.main.frame) storeWindowGeometry(state.ui, currentWindowShape(state.main));
+    // A session of viewers alone changed no setting: the file stays as it was.
+    if (!state.main.frame) return;
+    storeWindowGeometry(state.ui, currentWindowShape(state.main));
     if (state.ui.OutFoldersHistory == 0) state.ui.RecentOutFolders.clear();
     SaveConfiguration(state.configPath, state.conversion, state.ui);
+}
+
+void showConverterWindow(AppState& state) {
+    if (state.main.frame) {
+        QWidget* frame = state.main.frame;
+        if (frame->isMinimized()) frame->setWindowState(frame->windowState() & ~Qt::WindowMinimized);
+        frame->show();
+        frame->raise();
+        frame->activateWindow();
+        return;
+    }
+    loadWindowResources(state);
+    markViewerTiming("resources loaded");
+    if (!buildMainWindow(state)) {
+        // Nothing to show it in: the viewers stay; with none, the session ends.
+        state.quitRequested = state.viewers.empty();
+        return;
+    }
+    connectUpdateDialogs(state.main.frame);
+    finishMainWindow(state);
+    markViewerTiming("main window ready");
+}
+
+void serveBesideProgress(AppState& state, const UiEvent& event) {
+    if (event.window == kViewerWindow) dispatchViewerEvent(state, event);
+    takeOpenRequest(state);
 }
 
 void startWindowMode(ConversionSettings& conversion, InterfaceSettings& ui, BatchJob& job,
@@ -230,19 +261,26 @@ void startWindowMode(ConversionSettings& conversion, InterfaceSettings& ui, Batc
     runningState().reset(new AppState{conversion, ui, job});
     AppState& state = *runningState();
     state.scheduledUpdateCheck = runScheduledUpdateCheck;
+    state.showConverterWindow = showConverterWindow;
+    state.serveBesideProgress = serveBesideProgress;
     addProgramEndStep(closeWindows);
     listenForOpenRequests(state);
 
     tellDefaultsTheDesktop();
     state.configPath = configFilePath();
     LoadConfiguration(state.configPath, conversion, ui);
-    loadWindowResources(state);
-    markViewerTiming("resources loaded");
-    if (!buildMainWindow(state)) endProgram();
-    connectUpdateDialogs(state.main.frame);
-    finishMainWindow(state);
-    markViewerTiming("main window ready");
-    if (!fileToOpen.empty()) openFileAsked(state, fileToOpen);
+    // A texture alone (a file manager's "Open With") shows its viewer
+    // alone; the main window comes when it is asked for.
+    if (isTexturePath(fileToOpen)) {
+        state.programFolder = programFolder();
+        loadStringTable();
+        markViewerTiming("resources loaded");
+        openFileAsked(state, fileToOpen);
+    } else {
+        showConverterWindow(state);
+        if (!state.main.frame) endProgram();
+        if (!fileToOpen.empty()) openFileAsked(state, fileToOpen);
+    }
 
     state.quitRequested = false;
     savesAtExit = true;

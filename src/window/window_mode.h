@@ -23,6 +23,14 @@ void runScheduledUpdateCheck(AppState& state);
 // Message boxes and the browser for the update check.
 void connectUpdateDialogs(QWidget* parent);
 
+// Loads what the main window shows, builds and shows it (or raises it when
+// it is there); a session that began with a texture alone gets it here.
+void showConverterWindow(AppState& state);
+// The events of the viewers and the handed-over files while the progress
+// dialog runs its own loop.
+void serveBesideProgress(AppState& state, const UiEvent& event);
+
+// Until Exit, the end of the session, or the last window closing.
 void runEventLoop(AppState& state);
 void dispatchEvent(AppState& state, const UiEvent& event);
 
@@ -41,5 +49,6 @@ WindowShape currentWindowShape(const MainWindow& window);
 // Maximized: only IsMaximized = 1; minimized: nothing; otherwise the real
 // geometry with IsMaximized = 0 (X and Y kept when the position is unknown).
 void storeWindowGeometry(InterfaceSettings& ui, const WindowShape& shape);
-// Geometry, history rule, then the configuration file.
+// Geometry, history rule, then the configuration file; nothing when the
+// main window was never shown (the file stays as it was).
 void runShutdownSteps(AppState& state);

@@ -73,6 +73,9 @@ TEST_F(InstalledTree, HoldsTheProgramFolderAndALinkToIt) {
     ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(program)));
     EXPECT_NE(fs::status(program).permissions() & fs::perms::others_exec, fs::perms::none);
     EXPECT_EQ(fs::canonical(link()), fs::canonical(program));
+    ASSERT_TRUE(fs::is_symlink(tree() + "bin/tovrel-thumbnailer"));
+    EXPECT_EQ(fs::read_symlink(tree() + "bin/tovrel-thumbnailer").string(), "../lib/tovrel/tovrel-thumbnailer");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(tree() + "lib/tovrel/tovrel-thumbnailer")));
 
     std::vector<std::string> expected{"share/applications/tovrel.desktop",
                                       "share/metainfo/com.korvane.tovrel.metainfo.xml",
@@ -102,7 +105,7 @@ std::vector<std::string> thumbnailerCommand(const std::string& entry, const std:
 TEST_F(InstalledTree, ThumbnailerEntryRunsTheInstalledProgramOnDdsFiles) {
     const std::string entry = readFileBytes(tree() + "share/thumbnailers/tovrel.thumbnailer");
     EXPECT_TRUE(entry.starts_with("[Thumbnailer Entry]\n"));
-    EXPECT_NE(entry.find("\nTryExec=tovrel\n"), std::string::npos);
+    EXPECT_NE(entry.find("\nTryExec=tovrel-thumbnailer\n"), std::string::npos);
     EXPECT_NE(entry.find("\nMimeType=image/x-dds;\n"), std::string::npos);
 
     WorkFolder input;
@@ -113,10 +116,12 @@ TEST_F(InstalledTree, ThumbnailerEntryRunsTheInstalledProgramOnDdsFiles) {
     fs::rename(folder + "pic.dds", folder + "a wall.dds");
     const std::vector<std::string> command =
         thumbnailerCommand(entry, folder + "a wall.dds", folder + "thumb nail.png", "4");
-    ASSERT_EQ(command.size(), 5u) << entry;
-    EXPECT_EQ(command.front(), "tovrel");
+    ASSERT_EQ(command.size(), 4u) << entry;
+    EXPECT_EQ(command.front(), "tovrel-thumbnailer");
     // The program is found on the path: the installed link.
-    const RunResult run = runInstalled(std::vector<std::string>(command.begin() + 1, command.end()), work.path);
+    RunOptions options;
+    options.binary = tree() + "bin/" + command.front();
+    const RunResult run = runTovrel(std::vector<std::string>(command.begin() + 1, command.end()), work.path, options);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.output, "");
     const DdsImage written = readDdsFile(folder + "a wall.dds");

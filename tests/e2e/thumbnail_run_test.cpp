@@ -1,21 +1,27 @@
-// `tovrel --thumbnail IN OUT SIZE` through the real binary, as a file
-// manager runs it: the level chosen, the aspect ratio and alpha kept, one
-// error line and exit code 1 with no file left on failure, and neither the
-// single-instance lock nor the configuration touched.
+// `tovrel --thumbnail IN OUT SIZE` and the thumbnailer program through the
+// real binaries, as a file manager runs them: the level chosen, the aspect
+// ratio and alpha kept, one error line and exit code 1 with no file left on
+// failure (an OUT that is no regular file left alone), neither the
+// single-instance lock nor the configuration touched, and giant or
+// shrinking files within bounds.
 #include <FreeImage.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "engine/dds/dds_file.h"
+#include "sparse_dds.h"
 #include "test_support.h"
 
 namespace {
@@ -87,12 +93,13 @@ struct SizeCase {
 
 TEST(ThumbnailRun, ComesFromTheSmallestLevelThatCoversTheSizeAndKeepsTheAspect) {
     const SizeCase cases[] = {
-        {64, 32, 16, 16, 8, 1},    // 32 x 16 is the smallest with both sides >= 16
-        {64, 32, 32, 32, 16, 0},   // 32 x 16 has a side below 32: the top
+        {64, 32, 16, 16, 8, 2},    // 16 x 8 is the smallest whose longer side covers 16
+        {64, 32, 32, 32, 16, 1},   // 32 x 16
+        {64, 32, 40, 40, 20, 0},   // 64 x 32 shrunk to 40 x 20
         {64, 32, 100, 64, 32, 0},  // no level covers it: the top, not enlarged
         {64, 32, 1, 1, 1, 6},      // the last level, 1 x 1
-        {32, 64, 16, 8, 16, 1},
-        {48, 20, 10, 10, 4, 1},    // 24 x 10 scaled to 10 x 4 (4.17 rounded)
+        {32, 64, 16, 8, 16, 2},
+        {48, 20, 10, 10, 4, 2},    // 12 x 5 scaled to 10 x 4 (4.17 rounded)
     };
     for (const SizeCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " at " + std::to_string(c.size));
@@ -164,6 +171,9 @@ TEST(ThumbnailRun, EachFailureIsOneLineExitCodeOneAndNoFile) {
         {"a cut DDS", {"{work}cut.dds", "{work}out.png", "128"}, "The file ends before the first level's data: "},
         {"output in a missing folder", {"{work}in.dds", "{work}no/out.png", "128"}, "The thumbnail could not be written: "},
         {"output over a folder", {"{work}in.dds", "{work}folder", "128"}, "The thumbnail could not be written: "},
+        {"output a FIFO", {"{work}in.dds", "{work}pipe", "128"}, "The thumbnail could not be written: "},
+        {"output a device", {"{work}in.dds", "/dev/null", "128"},
+         "The thumbnail could not be written: /dev/null is not a regular file"},
         {"size 0", {"{work}in.dds", "{work}out.png", "0"}, "The thumbnail size must be a whole number from 1 to 65535: 0"},
         {"size not a number", {"{work}in.dds", "{work}out.png", "big"}, "The thumbnail size must be"},
         {"size too large", {"{work}in.dds", "{work}out.png", "65536"}, "The thumbnail size must be"},
@@ -192,6 +202,110 @@ TEST(ThumbnailRun, EachFailureIsOneLineExitCodeOneAndNoFile) {
         EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
         EXPECT_EQ(listFolder(work.path), before);
         EXPECT_TRUE(std::filesystem::is_directory(work.path + "folder"));
+        EXPECT_TRUE(std::filesystem::is_fifo(work.path + "pipe"));
+        EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+    }
+}
+
+// The file managers' thumbnailer is a program of its own: the same
+// thumbnails, without Qt or the conversion's libraries.
+TEST(Thumbnailer, WritesWhatTheCommandWritesAndLinksNoWindowLibrary) {
+    TempFolder work;
+    writeFileBytes(work.path + "in.dds", levelColouredDds(64, 32));
+    RunOptions options;
+    options.binary = TOVREL_THUMBNAILER;
+    const RunResult own = runTovrel({work.path + "in.dds", work.path + "own.png", "16"}, work.path, options);
+    EXPECT_EQ(own.exitCode, 0);
+    ASSERT_EQ(thumbnail(work, {work.path + "in.dds", work.path + "command.png", "16"}).result.exitCode, 0);
+    EXPECT_EQ(readFileBytes(work.path + "own.png"), readFileBytes(work.path + "command.png"));
+    const Png png = readPng(work.path + "own.png");
+    EXPECT_EQ(png.width, 16);
+    EXPECT_EQ(png.at(0, 0), kLevelColours[2]);
+
+    options.errorFile = work.path + ".stderr";
+    EXPECT_EQ(runTovrel({work.path + "in.dds"}, work.path, options).exitCode, 1);
+    EXPECT_EQ(readFileBytes(options.errorFile), "Error: Usage: tovrel-thumbnailer IN OUT.png SIZE\n");
+
+    // Its libraries: libpng and the C and C++ runtimes, nothing of Qt,
+    // FreeImage, cairo or pango.
+    RunOptions shell;
+    shell.binary = "/bin/sh";
+    const RunResult needed =
+        runTovrel({"-c", std::string("readelf -d ") + TOVREL_THUMBNAILER + " | grep NEEDED"}, work.path, shell);
+    EXPECT_NE(needed.output.find("libpng"), std::string::npos) << needed.output;
+    for (const char* library : {"Qt", "freeimage", "cairo", "pango", "archive"})
+        EXPECT_EQ(needed.output.find(library), std::string::npos) << library << " in " << needed.output;
+}
+
+// Sparse files as large as the reader takes: the thumbnail comes from the
+// level its size needs, and a level without mips is reduced strip by strip
+// without holding it, within an address space of 128 MiB.
+TEST(Thumbnailer, GiantSparseFilesStayWithinTheirBounds) {
+    struct GiantCase {
+        std::uint32_t width, height, levels;
+        int exitCode;
+        int thumbWidth, thumbHeight;
+        const char* error;
+    };
+    const GiantCase cases[] = {
+        {16384, 16384, 1, 0, 256, 256, ""},
+        {16777216, 4, 25, 0, 256, 1, ""},
+        {16384, 16, 1, 0, 256, 1, ""},
+        {32768, 32768, 1, 1, 0, 0, "Error: The picture has more than 268435456 pixels: "},
+        {2147483648u, 4, 1, 1, 0, 0, "Error: The picture has more than 268435456 pixels: "},
+    };
+    for (const GiantCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        TempFolder work;
+        ASSERT_TRUE(writeSparseDxt1(work.path + "giant.dds", c.width, c.height, c.levels));
+        RunOptions options;
+        options.binary = TOVREL_THUMBNAILER;
+        options.addressSpaceLimit = 128ll << 20;
+        options.errorFile = work.path + ".stderr";
+        const RunResult run = runTovrel({work.path + "giant.dds", work.path + "out.png", "256"}, work.path, options);
+        const std::string errors = readFileBytes(options.errorFile);
+        EXPECT_EQ(run.exitCode, c.exitCode) << errors;
+        EXPECT_LT(run.peakKb, 128 * 1024);
+        if (c.exitCode != 0) {
+            EXPECT_TRUE(errors.starts_with(c.error)) << errors;
+            EXPECT_FALSE(std::filesystem::exists(work.path + "out.png"));
+            continue;
+        }
+        const Png png = readPng(work.path + "out.png");
+        EXPECT_EQ(png.width, c.thumbWidth);
+        EXPECT_EQ(png.height, c.thumbHeight);
+        EXPECT_EQ(png.at(0, 0), (Pixel{0, 0, 0, 255}));  // zero blocks: black
+    }
+}
+
+// A file still being written, cut short after the thumbnailer opened it:
+// one line and exit code 1, or a thumbnail if it was quicker; never the
+// end by a signal (a mapped file's vanished pages raise SIGBUS).
+TEST(Thumbnailer, AFileCutShortAfterOpeningEndsInOneLine) {
+    TempFolder work;
+    const std::string input = work.path + "growing.dds";
+    ASSERT_TRUE(writeSparseDxt1(input, 16384, 16384, 1));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int errors = ::open((work.path + "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(errors, 2);
+        execl(TOVREL_THUMBNAILER, TOVREL_THUMBNAILER, input.c_str(), (work.path + "out.png").c_str(), "128",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ASSERT_EQ(::truncate(input.c_str(), 4096), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    const std::string errors = readFileBytes(work.path + "stderr.txt");
+    if (WEXITSTATUS(status) == 0) {
+        EXPECT_EQ(readPng(work.path + "out.png").width, 128);
+    } else {
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(errors, "Error: The file changed while it was read: " + input + "\n");
+        EXPECT_FALSE(std::filesystem::exists(work.path + "out.png"));
     }
 }
 

@@ -76,6 +76,11 @@ RunResult runTovrelWith(const std::vector<std::string>& args, const std::string&
             const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
+        if (options.addressSpaceLimit >= 0) {
+            const rlimit limit{static_cast<rlim_t>(options.addressSpaceLimit),
+                               static_cast<rlim_t>(options.addressSpaceLimit)};
+            setrlimit(RLIMIT_AS, &limit);
+        }
         std::vector<char*> argv;
         std::string binary = options.binary.empty() ? std::string(TOVREL_BINARY) : options.binary;
         argv.push_back(binary.data());

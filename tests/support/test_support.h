@@ -38,6 +38,9 @@ struct RunOptions {
     // Largest file the child may write (RLIMIT_FSIZE), in bytes; -1 for no
     // limit. A write past it fails as on a full disk (SIGXFSZ is ignored).
     long long fileSizeLimit = -1;
+    // Largest address space the child may map (RLIMIT_AS, as `ulimit -v`),
+    // in bytes; -1 for no limit.
+    long long addressSpaceLimit = -1;
     // The executable to start; empty for the built tovrel.
     std::string binary = {};
     // Where the child's standard error goes (created afresh); empty to

@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <tuple>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "dds_reader.h"
+#include "engine/mips/box_shrink.h"
 #include "engine/dds/dds_file.h"
 #include "engine/dds/dds_read.h"
 #include "engine/dds/dds_thumbnail.h"
@@ -97,7 +100,8 @@ TEST(DdsRead, EveryKindTheWriterMakesDecodesAsPillowDecodesIt) {
         ASSERT_EQ(pillow.size(), 64u * 48 * 4) << "Pillow did not decode the file";
         const DdsFile file = openDdsFile(path);
         ASSERT_TRUE(file.info.ok) << file.info.error;
-        const RgbaPicture top = decodeDdsLevel(file.bytes, file.info, 0);
+        RgbaPicture top;
+        ASSERT_EQ(readDdsLevel(file, 0, top), DdsRead::Done);
         EXPECT_TRUE(std::equal(top.rgba.begin(), top.rgba.end(), pillow.begin(), pillow.end(),
                                [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); }));
     }
@@ -180,11 +184,15 @@ std::vector<HostileCase> hostileCases() {
         {"DX10 cube", withWord(bc7, 136, 0x4), "Cube maps are not supported"},
         {"DX10 volume", withWord(bc7, 132, 4), "Only two-dimensional textures are supported"},
         {"DX10 float pixels", withWord(bc7, 128, 2), "The DXGI format 2 is not supported"},
+        // Sides past the engine's pixel limit are refused before their size
+        // is even compared with the file's.
         {"width 2^31", withWord(withWord(dxt1, 16, 0x80000000), 12, 0x80000000),
-         "The file ends before the first level's data"},
+         "The picture has more than 268435456 pixels"},
         {"sides 2^32 - 1", withWord(withWord(dxt1, 16, 0xFFFFFFFF), 12, 0xFFFFFFFF),
+         "The picture has more than 268435456 pixels"},
+        {"tall and thin", withWord(withWord(dxt1, 16, 1), 12, 0xFFFFFFFF), "The picture has more than 268435456 pixels"},
+        {"within the limit, too long for the file", withWord(withWord(dxt1, 16, 16384), 12, 16384),
          "The file ends before the first level's data"},
-        {"tall and thin", withWord(withWord(dxt1, 16, 1), 12, 0xFFFFFFFF), "The file ends before the first level's data"},
         {"no data", dxt1.substr(0, 128), "The file ends before the first level's data"},
         {"24-bit without data", uncompressedHeader(24, 0x40, 0xFF0000, 0xFF00, 0xFF, 0),
          "The file ends before the first level's data"},
@@ -313,33 +321,161 @@ TEST(DdsRead, OpeningRefusesWhatIsNotARegularReadableFileWithoutWaiting) {
 
     const DdsFile good = openDdsFile(folder.path + "good.dds");
     ASSERT_TRUE(good.info.ok) << good.info.error;
-    EXPECT_EQ(good.bytes.size(), good.info.fileBytes);
-    EXPECT_EQ(decodeDdsLevel(good.bytes, good.info, 3).rgba.size(), 4u);
+    EXPECT_EQ(good.info.fileBytes, dxt1File().size());
+    RgbaPicture level;
+    EXPECT_EQ(readDdsLevel(good, 3, level), DdsRead::Done);
+    EXPECT_EQ(level.rgba.size(), 4u);
 }
 
-TEST(DdsRead, AMappingOutlivesTheFileRecordThatMadeIt) {
+TEST(DdsRead, AnOpenFileReadsStripByStripAsTheWholeFileDecodes) {
+    // More units across than one strip reads at once, so rows are read in
+    // pieces; odd sizes, so the last units are cut by the picture's edge.
+    for (const auto& [format, width, height] :
+         {std::tuple{DdsFormat::Dxt1, 4101u, 11u}, std::tuple{DdsFormat::Bc7, 37u, 21u},
+          std::tuple{DdsFormat::Bgra32, 1031u, 7u}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        TempFolder folder;
+        const std::string bytes = writtenFile(format, width, height);
+        writeFileBytes(folder.path + "t.dds", bytes);
+        const DdsFile file = openDdsFile(folder.path + "t.dds");
+        ASSERT_TRUE(file.info.ok) << file.info.error;
+        const DdsFileInfo info = readDdsInfo(spanOf(bytes));
+        for (std::size_t level = 0; level < info.levels.size(); ++level) {
+            RgbaPicture read;
+            ASSERT_EQ(readDdsLevel(file, level, read), DdsRead::Done) << level;
+            const RgbaPicture whole = decodeDdsLevel(spanOf(bytes), info, level);
+            EXPECT_EQ(read.width, whole.width);
+            EXPECT_EQ(read.height, whole.height);
+            EXPECT_EQ(read.rgba, whole.rgba) << "level " << level;
+        }
+        EXPECT_FALSE(ddsFileChanged(file));
+    }
+}
+
+TEST(DdsRead, AShrunkReadIsTheBoxAverageOfTheWholeLevel) {
+    TempFolder folder;
+    const std::string bytes = writtenFile(DdsFormat::Dxt5, 4101, 13);
+    writeFileBytes(folder.path + "t.dds", bytes);
+    const DdsFile file = openDdsFile(folder.path + "t.dds");
+    ASSERT_TRUE(file.info.ok) << file.info.error;
+    const RgbaPicture whole = decodeDdsLevel(spanOf(bytes), readDdsInfo(spanOf(bytes)), 0);
+    // Target rows whose boxes start and end inside a block row, columns
+    // whose boxes straddle the strips.
+    for (const auto& [width, height, keepAlpha] :
+         {std::tuple{97u, 5u, true}, std::tuple{4101u, 3u, false}, std::tuple{1u, 1u, true}, std::tuple{2000u, 13u, true}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        RgbaPicture shrunk;
+        ASSERT_EQ(readDdsLevelShrunk(file, 0, width, height, keepAlpha, shrunk), DdsRead::Done);
+        ASSERT_EQ(shrunk.width, width);
+        ASSERT_EQ(shrunk.height, height);
+        // The expected means, box by box, straight from the whole level.
+        for (std::uint32_t ty = 0; ty < height; ty += 2)
+            for (std::uint32_t tx = 0; tx < width; tx += width / 7 + 1) {
+                const auto [x0, x1] = boxSpan(tx, width, whole.width);
+                const auto [y0, y1] = boxSpan(ty, height, whole.height);
+                std::uint64_t colour[3] = {}, alpha = 0, count = 0;
+                for (std::uint32_t y = y0; y < y1; ++y)
+                    for (std::uint32_t x = x0; x < x1; ++x) {
+                        const std::uint8_t* p = &whole.rgba[(std::size_t{y} * whole.width + x) * 4];
+                        const std::uint32_t weight = keepAlpha ? p[3] : 1;
+                        for (int c = 0; c < 3; ++c) colour[c] += std::uint64_t{p[c]} * weight;
+                        alpha += weight;
+                        ++count;
+                    }
+                const std::uint8_t* got = &shrunk.rgba[(std::size_t{ty} * width + tx) * 4];
+                const std::uint64_t divisor = std::max<std::uint64_t>(alpha, 1);
+                for (int c = 0; c < 3; ++c) EXPECT_EQ(got[c], (colour[c] + divisor / 2) / divisor) << tx << "," << ty;
+                EXPECT_EQ(got[3], keepAlpha ? (alpha + count / 2) / count : 255u) << tx << "," << ty;
+            }
+    }
+}
+
+TEST(DdsRead, AFileCutShortAfterOpeningEndsTheReadAndIsSeenAsChanged) {
+    TempFolder folder;
+    const std::string path = folder.path + "t.dds";
+    writeFileBytes(path, writtenFile(DdsFormat::Dxt1, 256, 256));
+    const DdsFile file = openDdsFile(path);
+    ASSERT_TRUE(file.info.ok) << file.info.error;
+    ASSERT_EQ(::truncate(path.c_str(), 200), 0);
+    EXPECT_TRUE(ddsFileChanged(file));
+    RgbaPicture kept;
+    kept.width = 3;
+    EXPECT_EQ(readDdsLevel(file, 0, kept), DdsRead::FileChanged);
+    EXPECT_EQ(readDdsLevelShrunk(file, 0, 16, 16, true, kept), DdsRead::FileChanged);
+    EXPECT_EQ(kept.width, 3u);  // what the caller held stays
+    // A level still wholly before the cut reads as before.
+    RgbaPicture small;
+    const std::string again = writtenFile(DdsFormat::Dxt1, 256, 256);
+    writeFileBytes(path, again);
+    const DdsFile second = openDdsFile(path);
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(second.info.levels[1].offset)), 0);
+    EXPECT_EQ(readDdsLevel(second, 0, small), DdsRead::Done);
+    EXPECT_EQ(readDdsLevel(second, 1, small), DdsRead::FileChanged);
+}
+
+TEST(DdsRead, AnOpenFileOutlivesItsNameAndSaysItChanged) {
     TempFolder folder;
     writeFileBytes(folder.path + "a.dds", dxt1File());
-    std::shared_ptr<const void> mapping;
-    std::span<const std::uint8_t> bytes;
-    DdsFileInfo info;
-    {
-        const DdsFile file = openDdsFile(folder.path + "a.dds");
-        mapping = file.mapping;
-        bytes = file.bytes;
-        info = file.info;
-    }
+    const DdsFile file = [&] {
+        const DdsFile opened = openDdsFile(folder.path + "a.dds");
+        return DdsFile(opened);
+    }();
+    EXPECT_FALSE(ddsFileChanged(file));
     std::remove((folder.path + "a.dds").c_str());
-    EXPECT_EQ(decodeDdsLevel(bytes, info, 0).rgba.size(), 8u * 8 * 4);
+    EXPECT_TRUE(ddsFileChanged(file));
+    RgbaPicture top;
+    EXPECT_EQ(readDdsLevel(file, 0, top), DdsRead::Done);
+    EXPECT_EQ(top.rgba.size(), 8u * 8 * 4);
+}
+
+TEST(DdsRead, LevelsAboveTheEnginesPixelLimitAreRefusedInOneLine) {
+    const std::string dxt1 = dxt1File();
+    struct SizeCase {
+        std::uint32_t width, height;
+        bool ok;
+    };
+    for (const SizeCase& c : {SizeCase{16384, 16384, true}, SizeCase{16385, 16384, false},
+                              SizeCase{2147483648u, 4, false}, SizeCase{32768, 32768, false},
+                              SizeCase{16777216, 4, true}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        std::string header = dxt1.substr(0, 128);
+        putWord(header, 12, c.height);
+        putWord(header, 16, c.width);
+        putWord(header, 28, 1);
+        // A sparse file as a disk holds it: the header and room for the level.
+        TempFolder folder;
+        writeFileBytes(folder.path + "big.dds", header);
+        const std::uint64_t level = std::uint64_t{(c.width + 3) / 4} * ((c.height + 3) / 4) * 8;
+        ASSERT_EQ(::truncate((folder.path + "big.dds").c_str(), static_cast<off_t>(128 + level)), 0);
+        const DdsFile file = openDdsFile(folder.path + "big.dds");
+        EXPECT_EQ(file.info.ok, c.ok) << file.info.error;
+        if (!c.ok) {
+            EXPECT_EQ(file.info.error, "The picture has more than 268435456 pixels");
+        }
+    }
+}
+
+TEST(DdsRead, AStopFlagEndsARead) {
+    TempFolder folder;
+    writeFileBytes(folder.path + "t.dds", writtenFile(DdsFormat::Dxt1, 64, 64));
+    const DdsFile file = openDdsFile(folder.path + "t.dds");
+    const std::atomic<bool> stop{true};
+    RgbaPicture picture;
+    EXPECT_EQ(readDdsLevel(file, 0, picture, &stop), DdsRead::Stopped);
+    EXPECT_EQ(readDdsLevelShrunk(file, 0, 4, 4, true, picture, &stop), DdsRead::Stopped);
+    EXPECT_EQ(picture.width, 0u);
 }
 
 TEST(DdsThumbnail, TakesTheSmallestLevelTheFileHoldsThatCoversTheSize) {
     const std::string whole = writtenFile(DdsFormat::Dxt1, 64, 16);  // 64x16 32x8 16x4 8x2 4x1 2x1 1x1
     const DdsFileInfo info = readDdsInfo(spanOf(whole));
     ASSERT_EQ(info.levels.size(), 7u);
-    const std::pair<std::uint32_t, std::size_t> cases[] = {{1, 6}, {2, 3}, {4, 2}, {8, 1}, {16, 0}, {17, 0}, {4096, 0}};
+    // The longer side decides: 4 x 1 covers 4, a long thin level is never
+    // passed over for one whose short side is as long.
+    const std::pair<std::uint32_t, std::size_t> cases[] = {{1, 6}, {2, 5}, {4, 4}, {8, 3}, {16, 2},
+                                                           {17, 1}, {64, 0}, {65, 0}, {4096, 0}};
     for (const auto& [size, level] : cases) EXPECT_EQ(thumbnailSourceLevel(info, size), level) << size;
-    // Cut after level 1: level 2 would do for 4, but only 0 and 1 are there.
+    // Cut after level 1: level 4 would do for 4, but only 0 and 1 are there.
     const std::string cut = whole.substr(0, info.levels[2].offset);
     EXPECT_EQ(thumbnailSourceLevel(readDdsInfo(spanOf(cut)), 4), 1u);
 }

@@ -113,6 +113,9 @@ TEST(Handover, ThePathReachesTheWindowThroughAnOwnerOnlySocket) {
         const std::string path = "/home/u/a picture\nwith a line feed.png";
         ASSERT_TRUE(handOverToRunningWindow(kName, path));
         EXPECT_EQ(receiveWithin(listener.fd, 2000), path);
+        // A plain start hands over no path: the window is to show itself.
+        ASSERT_TRUE(handOverToRunningWindow(kName, ""));
+        EXPECT_EQ(receiveWithin(listener.fd, 2000), "");
         // Nothing more is waiting.
         EXPECT_EQ(receiveHandover(listener.fd), std::nullopt);
         stopListeningForHandover(kName, listener.fd);
@@ -161,13 +164,15 @@ TEST(Handover, AFolderOthersMayWriteInIsNotUsed) {
     chmod(folder.path.c_str(), 0700);
 }
 
+// (A lone NUL is a whole, empty path: a plain start asking for the main
+// window, tested above.)
 TEST(Handover, APeerThatSendsNoWholePathGivesNothing) {
     TempFolder folder;
     chmod(folder.path.c_str(), 0700);
     RuntimeDir runtime(folder.path.c_str());
     HandoverListener listener(listenForHandover(kName));
     ASSERT_GE(listener.fd, 0);
-    for (const std::string& bytes : {std::string("/no/terminator.png"), std::string(1, '\0')}) {
+    for (const std::string& bytes : {std::string("/no/terminator.png"), std::string()}) {
         const int peer = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un address {};
         address.sun_family = AF_UNIX;

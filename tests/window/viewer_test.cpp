@@ -3,17 +3,23 @@
 // and the View Texture command with and without a conversion behind it.
 #include <QApplication>
 #include <QCheckBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QTest>
 #include <QWheelEvent>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <thread>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "app/conversion_run.h"
 #include "app/main_window.h"
 #include "engine/dds/dds_file.h"
 #include "engine/mips/mip_chain.h"
@@ -104,11 +110,12 @@ struct ViewerTest : ::testing::Test, WindowRecords {
         return path;
     }
 
+    // Opens a viewer and lets it take what it does once shown (the PNG).
     TextureViewer& open(const std::string& path, const std::string& png = {}) {
         openViewerWindow(state, path, png);
         EXPECT_FALSE(state.viewers.empty());
         TextureViewer& viewer = *state.viewers.back();
-        QApplication::processEvents();
+        dispatchPending();
         return viewer;
     }
 
@@ -269,8 +276,9 @@ TEST_F(ViewerTest, TheSourcePngSwapsInPlaceAndGivesThePsnrOfEachLevel) {
     ASSERT_TRUE(viewer.source);
     ASSERT_TRUE(viewer.psnr);
     EXPECT_GT(*viewer.psnr, 35.0);
-    const std::string text = viewer.comparison->text().toStdString();
-    EXPECT_EQ(text.rfind("PSNR against the PNG: ", 0), 0u) << text;
+    const std::string text = viewer.statusText->text().toStdString();
+    const std::string file = viewerStatusText(viewer.file.info);
+    EXPECT_EQ(text.rfind(file + "   PSNR against the PNG: ", 0), 0u) << text;
     EXPECT_NE(text.find(" dB"), std::string::npos);
     EXPECT_TRUE(viewer.sourceSwitch->isVisible());
     EXPECT_TRUE(viewer.sourceSwitch->isEnabled());
@@ -303,21 +311,24 @@ TEST_F(ViewerTest, TheSourcePngSwapsInPlaceAndGivesThePsnrOfEachLevel) {
 TEST_F(ViewerTest, APngOfAnotherSizeOrGoneGivesNoSwapAndSaysWhy) {
     const std::string other = writePicture("other.png", 32, 32);
     TextureViewer& resized = open(writeTexture("resized.dds", 64, 32, DdsFormat::Dxt1), other);
-    EXPECT_EQ(resized.comparison->text().toStdString(), "No PSNR: the PNG's size differs");
-    EXPECT_FALSE(resized.sourceSwitch->isEnabled());
+    EXPECT_EQ(resized.statusText->text().toStdString(),
+              viewerStatusText(resized.file.info) + "   Not compared: the PNG other.png is 32 x 32, the texture 64 x 32");
+    EXPECT_FALSE(resized.source);
+    EXPECT_FALSE(resized.sourceSwitch->isVisible());
     press(resized, Qt::Key_S);
     EXPECT_FALSE(resized.showSource);
 
     // Not there any more: as if it were not known.
     TextureViewer& gone = open(writeTexture("gone.dds", 64, 32, DdsFormat::Dxt1), dir + "gone.png");
-    EXPECT_TRUE(gone.comparison->text().isEmpty());
+    EXPECT_EQ(gone.statusText->text().toStdString(), viewerStatusText(gone.file.info));
     EXPECT_FALSE(gone.sourceSwitch->isVisible());
 
     // There, but no PNG.
     writeFileBytes(dir + "broken.png", "not a picture");
     TextureViewer& broken = open(writeTexture("broken.dds", 64, 32, DdsFormat::Dxt1), dir + "broken.png");
-    EXPECT_EQ(broken.comparison->text().toStdString(), "The PNG broken.png cannot be read");
-    EXPECT_FALSE(broken.sourceSwitch->isEnabled());
+    EXPECT_EQ(broken.statusText->text().toStdString(),
+              viewerStatusText(broken.file.info) + "   The PNG broken.png cannot be read");
+    EXPECT_FALSE(broken.sourceSwitch->isVisible());
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -394,6 +405,7 @@ TEST_F(ViewerTest, ViewTextureShowsTheLastConversionOrAsksForAFile) {
     state.lastTextureSource = writePicture("converted.png", 64, 32);
     chooserCalls.clear();
     dispatchEvent(state, {EventKind::Command, kMainWindow, {}, ControlEvent::Click, kCommandViewTexture, {}});
+    dispatchPending();
     EXPECT_TRUE(chooserCalls.empty());
     ASSERT_EQ(state.viewers.size(), 2u);
     EXPECT_EQ(state.viewers.back()->path, state.lastWrittenTexture);
@@ -429,6 +441,187 @@ TEST_F(ViewerTest, ATextureNamedOnTheCommandLineOpensAViewerAndAPictureGoesToInp
     openFileAsked(state, picture);
     EXPECT_EQ(state.viewers.size(), 1u);
     EXPECT_EQ(state.main.inputField->text().toStdString(), picture);
+}
+
+TEST_F(ViewerTest, ASameNamedPngBesideTheTextureIsComparedWithoutAsking) {
+    const std::string png = writePicture("pair.png", 64, 32);
+    TextureViewer& viewer = open(writeTexture("pair.dds", 64, 32, DdsFormat::Bc7));
+    EXPECT_EQ(viewer.pngPath, png);
+    ASSERT_TRUE(viewer.source);
+    ASSERT_TRUE(viewer.psnr);
+    EXPECT_TRUE(viewer.sourceSwitch->isVisible());
+    EXPECT_NE(viewer.statusText->text().toStdString().find("   PSNR against the PNG: "), std::string::npos);
+    press(viewer, Qt::Key_S);
+    EXPECT_TRUE(viewer.showSource);
+    EXPECT_EQ(viewer.shown.pixel(40, 10), qRgba(160, 60, 200, 255));
+    // The upper-case spelling is found too; a texture without one has none.
+    writePicture("upper.PNG", 16, 16);
+    EXPECT_EQ(samePngBeside(dir + "upper.dds"), dir + "upper.PNG");
+    EXPECT_EQ(samePngBeside(dir + "alone.dds"), "");
+    EXPECT_EQ(samePngBeside(dir + "noextension"), "");
+}
+
+TEST_F(ViewerTest, CompareWithPngTakesAChosenPngOfTheTexturesSizeOnly) {
+    TextureViewer& viewer = open(writeTexture("plain.dds", 64, 32, DdsFormat::Dxt1));
+    EXPECT_FALSE(viewer.source);
+    EXPECT_FALSE(viewer.sourceSwitch->isVisible());
+    EXPECT_EQ(viewer.compareButton->text().toStdString(), "Compare with PNG...");
+    EXPECT_TRUE(viewer.compareButton->isVisible());
+
+    // Another size: refused in the status line, nothing taken.
+    chooserAnswers = {writePicture("small.png", 32, 32)};
+    viewer.compareButton->click();
+    dispatchPending();
+    ASSERT_EQ(chooserCalls.size(), 1u);
+    EXPECT_EQ(chooserCalls[0].title, "Compare with PNG");
+    EXPECT_NE(chooserCalls[0].filter.find("*.png *.PNG"), std::string::npos);
+    EXPECT_FALSE(viewer.source);
+    EXPECT_EQ(viewer.statusText->text().toStdString(),
+              viewerStatusText(viewer.file.info) + "   Not compared: the PNG small.png is 32 x 32, the texture 64 x 32");
+
+    // The texture's size: taken, with the PSNR; a cancel changes nothing.
+    const std::string right = writePicture("right.png", 64, 32);
+    chooserAnswers = {right};
+    viewer.compareButton->click();
+    dispatchPending();
+    ASSERT_TRUE(viewer.source);
+    EXPECT_EQ(viewer.pngPath, right);
+    ASSERT_TRUE(viewer.psnr);
+    EXPECT_TRUE(viewer.sourceSwitch->isVisible());
+    EXPECT_NE(viewer.statusText->text().toStdString().find("PSNR against the PNG: "), std::string::npos);
+    chooserAnswers = {std::nullopt};
+    viewer.compareButton->click();
+    dispatchPending();
+    EXPECT_EQ(viewer.pngPath, right);
+    EXPECT_TRUE(boxes.empty());
+}
+
+// A file cut short (or removed) by another program while its viewer is
+// open: nothing more is read from it, the view keeps its picture, and the
+// status line says so.
+TEST_F(ViewerTest, AFileThatChangesUnderTheViewerKeepsItsPictureAndSaysSo) {
+    for (const bool removed : {false, true}) {
+        SCOPED_TRACE(removed ? "removed" : "cut short");
+        const std::string path = writeTexture(removed ? "removed.dds" : "cut.dds", 2048, 1024, DdsFormat::Dxt1);
+        TextureViewer& viewer = open(path);
+        ASSERT_GT(viewer.decodedLevel, 0u);
+        const std::uint32_t heldWidth = viewer.decoded.width;
+        if (removed)
+            std::filesystem::remove(path);
+        else
+            std::filesystem::resize_file(path, 200);
+        press(viewer, Qt::Key_1);  // 100 % wants the top level, no longer there
+        EXPECT_TRUE(viewer.fileChanged);
+        EXPECT_EQ(viewer.decoded.width, heldWidth);
+        EXPECT_FALSE(viewer.shown.isNull());
+        EXPECT_EQ(viewer.canvas->size(), QSize(2048, 1024));
+        EXPECT_EQ(viewer.statusText->text().toStdString(),
+                  viewerStatusText(viewer.file.info) +
+                      "   The file has changed on disk; the view shows what was read before");
+        // The window keeps answering.
+        press(viewer, Qt::Key_0);
+        EXPECT_EQ(viewer.zoom, Zoom::Fit);
+        EXPECT_EQ(viewer.decoded.width, heldWidth);
+        press(viewer, Qt::Key_Escape);
+        EXPECT_TRUE(state.viewers.empty());
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+// A level without mips below it is read shrunk to the view (never whole)
+// at Fit, whole at 100 %, and let go again when the view leaves 100 %.
+TEST_F(ViewerTest, ALargeLevelWithoutMipsIsHeldWholeOnlyAt100Percent) {
+    const std::string path = writeTexture("single.dds", 4096, 2048, DdsFormat::Dxt1);
+    std::string bytes = readFileBytes(path);
+    bytes[28] = 1, bytes[29] = bytes[30] = bytes[31] = 0;  // one level
+    writeFileBytes(path, bytes);
+    TextureViewer& viewer = open(path);
+    ASSERT_EQ(viewer.file.info.levels.size(), 1u);
+    ASSERT_LT(viewScale(viewer), 1.0);
+    EXPECT_FALSE(viewer.decodedWhole);
+    EXPECT_EQ(QSize(static_cast<int>(viewer.decoded.width), static_cast<int>(viewer.decoded.height)),
+              viewer.canvas->size());
+    EXPECT_TRUE(viewer.shrunk.isNull());  // the read is the view already
+    const QRgb opaque = viewer.canvas->grab().toImage().pixel(viewer.canvas->width() * 3 / 4, 10);
+    EXPECT_EQ(qAlpha(opaque), 255);
+    EXPECT_GT(qBlue(opaque), 150);
+    press(viewer, Qt::Key_1);
+    EXPECT_TRUE(viewer.decodedWhole);
+    EXPECT_EQ(viewer.decoded.width, 4096u);
+    EXPECT_EQ(viewer.canvas->size(), QSize(4096, 2048));
+    press(viewer, Qt::Key_0);
+    EXPECT_FALSE(viewer.decodedWhole);
+    EXPECT_LT(viewer.decoded.rgba.size(), std::size_t{4096} * 2048);
+    EXPECT_FALSE(viewer.busy);
+}
+
+TEST_F(ViewerTest, KeysInAViewerActWhileAConversionsProgressDialogIsOpen) {
+    state.serveBesideProgress = serveBesideProgress;
+    TextureViewer& viewer = open(writeTexture("during.dds", 64, 32, DdsFormat::Dxt1));
+    const int instance = viewer.instance;
+    std::atomic<bool> release{false};
+    bool zoomPosted = false, escapePosted = false;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        // As the viewer's shortcuts post them: 200 %, then Escape.
+        if (!zoomPosted) {
+            postInstanceControl(kViewerWindow, instance, kViewerZoom200, ControlEvent::Click);
+            zoomPosted = true;
+        } else if (!escapePosted && !state.viewers.empty() && state.viewers.front()->zoom == Zoom::Double) {
+            postInstanceControl(kViewerWindow, instance, kViewerEscape, ControlEvent::Click);
+            escapePosted = true;
+        } else if (escapePosted && state.viewers.empty()) {
+            release = true;
+        }
+        if (auto* dialog = state.main.frame->findChild<QWidget*>("progressDialog"))
+            if (auto* ok = dialog->findChild<QPushButton*>("progressOk"); ok && ok->isEnabled()) ok->click();
+    });
+    driver.start(5);
+    const auto start = std::chrono::steady_clock::now();
+    runProgressDialog(state, 1, [&](BatchProgress&) {
+        while (!release && std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    driver.stop();
+    EXPECT_TRUE(release);
+    EXPECT_TRUE(state.viewers.empty());
+}
+
+// A session started with a texture alone: no main window until a picture
+// (or a plain start) asks for it, and no configuration written before.
+TEST(ViewerAlone, ShowsNoMainWindowUntilAskedAndWritesNoConfiguration) {
+    WindowRecords records;
+    records.prepareRecords();
+    AppState& state = records.state;
+    state.scheduledUpdateCheck = nullptr;
+    state.showConverterWindow = [](AppState& s) {
+        if (!s.main.frame && buildMainWindow(s)) finishMainWindow(s);
+    };
+    char name[] = "/tmp/tovrel-alone-XXXXXX";
+    ASSERT_TRUE(mkdtemp(name));
+    const std::string dir = std::string(name) + "/";
+    state.configPath = dir + "config.ini";
+    std::vector<std::uint8_t> bgra(16 * 16 * 4, 200);
+    const DdsFileBytes file = encodeDdsFile({bgra.data(), 64, 16, 16}, DdsFormat::Dxt1);
+    writeFileBytes(dir + "alone.dds", std::string(reinterpret_cast<const char*>(file.bytes.get()), file.size));
+    writeFileBytes(dir + "picture.png", readFileBytes(pngSuitePath("basn2c08.png")));
+
+    openFileAsked(state, dir + "alone.dds");
+    ASSERT_EQ(state.viewers.size(), 1u);
+    EXPECT_EQ(state.main.frame, nullptr);
+    runShutdownSteps(state);
+    EXPECT_FALSE(std::filesystem::exists(state.configPath));
+
+    openFileAsked(state, dir + "picture.png");
+    ASSERT_NE(state.main.frame, nullptr);
+    EXPECT_EQ(state.main.inputField->text().toStdString(), dir + "picture.png");
+    runShutdownSteps(state);
+    EXPECT_TRUE(std::filesystem::exists(state.configPath));
+
+    closeViewers(state);
+    destroyMainWindow(state.main);
+    clearEvents();
+    std::filesystem::remove_all(dir);
 }
 
 TEST(TexturePaths, OnlyTheDdsExtensionInAnyCaseCounts) {

@@ -1,7 +1,6 @@
 #include "engine/dds/dds_read.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,9 +9,12 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <optional>
 
 #include "engine/blocks/block_decode.h"
+#include "engine/mips/box_shrink.h"
+#include "engine/base/image_limits.h"
 #include "engine/base/two_cores.h"
 #include "settings/checked_size.h"
 
@@ -323,18 +325,32 @@ std::string typeError(mode_t mode) {
     return "This is not a regular file";
 }
 
-struct Descriptor {
-    int fd;
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
+// The place must be the one this kind's units need: a record edited by
+// hand could otherwise send the decoder past its bytes.
+bool placeFitsKind(const DdsLevelPlace& place, const KindRow& row) {
+    const auto units = [&](std::uint32_t side) { return (std::int64_t{side} + row.unitSide - 1) / row.unitSide; };
+    return checkedSize(units(place.width), units(place.height), row.unitBytes) == place.bytes;
+}
+
+// Reads exactly `size` bytes at `offset`; false when the file ends first
+// or the read fails.
+bool readAt(int fd, std::uint8_t* to, std::size_t size, std::uint64_t offset) {
+    while (size > 0) {
+        const ssize_t got = ::pread(fd, to, size, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        to += got;
+        size -= static_cast<std::size_t>(got);
+        offset += static_cast<std::uint64_t>(got);
     }
-};
+    return true;
+}
 
-}  // namespace
-
-DdsFileInfo readDdsInfo(std::span<const std::uint8_t> bytes) {
+// The header in `bytes` (the start of a file of `fileBytes` bytes) checked
+// and the levels the file holds placed.
+DdsFileInfo infoOfHeader(std::span<const std::uint8_t> bytes, std::uint64_t fileBytes) {
     DdsFileInfo info;
-    info.fileBytes = bytes.size();
+    info.fileBytes = fileBytes;
     if (bytes.size() < 4 || std::memcmp(bytes.data(), "DDS ", 4) != 0) return refused(info, "Not a DDS file");
     if (bytes.size() < kHeaderBytes) return refused(info, "The file ends inside its header");
     if (wordAt(bytes, kHeaderSizeAt) != kHeaderSize) return refused(info, "The DDS header is damaged");
@@ -348,27 +364,38 @@ DdsFileInfo readDdsInfo(std::span<const std::uint8_t> bytes) {
     info.masks = format->masks;
     info.width = wordAt(bytes, kWidthAt);
     info.height = wordAt(bytes, kHeightAt);
+    if (!fitsImageLimit(info.width, info.height))
+        return refused(info, "The picture has more than " + std::to_string(kMaxImagePixels) + " pixels");
     const bool dx10 = std::memcmp(bytes.data() + kFourCCAt, "DX10", 4) == 0 && (wordAt(bytes, kPixelFlagsAt) & kFourCCFlag);
     const std::size_t dataOffset = dx10 ? kDx10HeaderBytes : kHeaderBytes;
     // Writers leave the count 0 for a single level; a count beyond the full
     // chain cannot hold more levels than the chain has.
     const std::uint32_t count =
         std::clamp<std::uint32_t>(wordAt(bytes, kMipCountAt), 1, fullChainLength(info.width, info.height));
-    info.levels = placeLevels(kindRow(info.kind), info.width, info.height, count, dataOffset, bytes.size());
+    info.levels = placeLevels(kindRow(info.kind), info.width, info.height, count, dataOffset,
+                              static_cast<std::size_t>(fileBytes));
     if (info.levels.empty()) return refused(info, "The file ends before the first level's data");
     info.ok = true;
     return info;
 }
 
+}  // namespace
+
+DdsFileInfo readDdsInfo(std::span<const std::uint8_t> bytes) { return infoOfHeader(bytes, bytes.size()); }
+
 DdsFile openDdsFile(const std::string& path) {
     DdsFile file;
-    const Descriptor descriptor{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
-    if (descriptor.fd < 0) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
         file.info = refused({}, openError(errno));
         return file;
     }
+    file.descriptor = std::shared_ptr<const int>(new int(fd), [](const int* held) {
+        ::close(*held);
+        delete held;
+    });
     struct stat status {};
-    if (::fstat(descriptor.fd, &status) != 0) {
+    if (::fstat(fd, &status) != 0) {
         file.info = refused({}, openError(errno));
         return file;
     }
@@ -376,17 +403,15 @@ DdsFile openDdsFile(const std::string& path) {
         file.info = refused({}, typeError(status.st_mode));
         return file;
     }
-    const auto size = static_cast<std::size_t>(status.st_size);
-    if (size > 0) {
-        void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, descriptor.fd, 0);
-        if (mapped == MAP_FAILED) {
-            file.info = refused({}, openError(errno));
-            return file;
-        }
-        file.mapping = std::shared_ptr<const void>(mapped, [size](const void* at) { ::munmap(const_cast<void*>(at), size); });
-        file.bytes = {static_cast<const std::uint8_t*>(mapped), size};
+    file.modified = status.st_mtim;
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+    std::array<std::uint8_t, kDx10HeaderBytes> header{};
+    const std::size_t headerBytes = static_cast<std::size_t>(std::min<std::uint64_t>(size, header.size()));
+    if (!readAt(fd, header.data(), headerBytes, 0)) {
+        file.info = refused({}, "The file changed while it was read");
+        return file;
     }
-    file.info = readDdsInfo(file.bytes);
+    file.info = infoOfHeader({header.data(), headerBytes}, size);
     return file;
 }
 
@@ -396,10 +421,7 @@ RgbaPicture decodeDdsLevel(std::span<const std::uint8_t> bytes, const DdsFileInf
     const DdsLevelPlace& place = info.levels[level];
     if (place.offset > bytes.size() || place.bytes > bytes.size() - place.offset) return picture;
     const KindRow& row = kindRow(info.kind);
-    // The place must be the one this kind's units need: a record edited by
-    // hand could otherwise send the decoder past its bytes.
-    const auto units = [&](std::uint32_t side) { return (std::int64_t{side} + row.unitSide - 1) / row.unitSide; };
-    if (checkedSize(units(place.width), units(place.height), row.unitBytes) != place.bytes) return picture;
+    if (!placeFitsKind(place, row)) return picture;
     picture.width = place.width;
     picture.height = place.height;
     picture.rgba.resize(std::size_t{place.width} * place.height * 4);
@@ -411,9 +433,185 @@ RgbaPicture decodeDdsLevel(std::span<const std::uint8_t> bytes, const DdsFileInf
     return picture;
 }
 
-void releaseReadPages(const DdsFile& file) {
-    // The mapping is private and never written: dropped pages are read
-    // from the file again if a level is decoded again.
-    if (file.mapping && !file.bytes.empty())
-        ::madvise(const_cast<std::uint8_t*>(file.bytes.data()), file.bytes.size(), MADV_DONTNEED);
+// ---- reading a level from the open file ------------------------------------
+
+namespace {
+
+// Units (blocks or pixels) read and decoded at once: small buffers on
+// every path, however wide the level.
+constexpr std::uint32_t kUnitsPerChunk = 4096;
+
+// A box of a shrunk read more unit rows tall than this is stood for by
+// this many of them, spread evenly over it: a 16384-row level shrunk to 256
+// reads a quarter of its rows, and the mean of a 64-row box differs from
+// the mean of 16 of its rows by less than the eye sees in a view or a
+// thumbnail.
+constexpr std::uint32_t kMostUnitRowsPerBox = 4;
+
+// Decodes `count` units of unit row `unitRow`, from unit column `firstUnit`
+// on, into the pixels at `to` (the pixel of the first unit's top-left
+// corner in rows `stride` bytes apart).
+void decodeUnits(const DdsLevelPlace& place, const KindRow& row, const DdsPixelMasks& masks, std::uint32_t unitRow,
+                 std::uint32_t firstUnit, std::uint32_t count, const std::uint8_t* data, std::uint8_t* to,
+                 std::size_t stride) {
+    if (!row.decode) {
+        DdsLevelPlace strip = place;
+        strip.width = count;
+        decodePixelRows(strip, row.unitBytes, masks, data, to);
+        return;
+    }
+    const std::uint32_t rows = std::min<std::uint32_t>(4, place.height - unitRow * 4);
+    std::uint8_t block[64];
+    for (std::uint32_t u = 0; u < count; ++u, data += row.unitBytes, to += 16) {
+        row.decode(data, block);
+        const std::uint32_t columns = std::min<std::uint32_t>(4, place.width - (firstUnit + u) * 4);
+        for (std::uint32_t y = 0; y < rows; ++y) std::memcpy(to + y * stride, block + y * 16, columns * 4);
+    }
+}
+
+// How a walk over a level's units ended, shared by the tasks of both cores.
+struct WalkState {
+    std::atomic<int> outcome{static_cast<int>(DdsRead::Done)};
+    const std::atomic<bool>* stop = nullptr;
+    bool goOn() const {
+        return outcome.load(std::memory_order_relaxed) == static_cast<int>(DdsRead::Done) &&
+               !(stop && stop->load(std::memory_order_relaxed));
+    }
+    void fail(DdsRead why) {
+        int expected = static_cast<int>(DdsRead::Done);
+        outcome.compare_exchange_strong(expected, static_cast<int>(why));
+    }
+    DdsRead result() const {
+        const auto why = static_cast<DdsRead>(outcome.load());
+        return why == DdsRead::Done && stop && stop->load() ? DdsRead::Stopped : why;
+    }
+};
+
+// Reads unit row `unitRow` chunk by chunk and hands each decoded strip
+// (unitSide pixel rows, stride bytes apart) to `take` with the pixel
+// column of its first pixel and its width in pixels.
+template <typename Take>
+void walkUnitRow(const DdsFile& file, const DdsLevelPlace& place, const KindRow& row, std::uint32_t unitRow,
+                 WalkState& walk, Take&& take) {
+    const std::uint32_t across = (place.width + row.unitSide - 1) / row.unitSide;
+    const std::size_t stride = std::size_t{std::min(across, kUnitsPerChunk)} * row.unitSide * 4;
+    std::vector<std::uint8_t> bytes(std::size_t{std::min(across, kUnitsPerChunk)} * row.unitBytes);
+    std::vector<std::uint8_t> strip(stride * row.unitSide);
+    const std::uint64_t rowStart = place.offset + std::uint64_t{unitRow} * across * row.unitBytes;
+    for (std::uint32_t first = 0; first < across && walk.goOn(); first += kUnitsPerChunk) {
+        const std::uint32_t count = std::min(kUnitsPerChunk, across - first);
+        if (!readAt(*file.descriptor, bytes.data(), std::size_t{count} * row.unitBytes,
+                    rowStart + std::uint64_t{first} * row.unitBytes)) {
+            walk.fail(DdsRead::FileChanged);
+            return;
+        }
+        decodeUnits(place, row, file.info.masks, unitRow, first, count, bytes.data(), strip.data(), stride);
+        const std::uint32_t x = first * row.unitSide;
+        take(strip.data(), stride, x, std::min(count * row.unitSide, place.width - x));
+    }
+}
+
+// Runs `task` on both cores, turning a failed allocation inside it into
+// NoMemory instead of the end of the process.
+template <typename Task>
+void runGuarded(std::size_t count, WalkState& walk, Task&& task) {
+    runOnTwoCores(count, [&](std::size_t index) {
+        if (!walk.goOn()) return;
+        try {
+            task(index);
+        } catch (const std::bad_alloc&) {
+            walk.fail(DdsRead::NoMemory);
+        }
+    });
+}
+
+const DdsLevelPlace* usablePlace(const DdsFile& file, std::size_t level) {
+    if (!file.descriptor || !file.info.ok || level >= file.info.levels.size()) return nullptr;
+    const DdsLevelPlace& place = file.info.levels[level];
+    return placeFitsKind(place, kindRow(file.info.kind)) ? &place : nullptr;
+}
+
+}  // namespace
+
+bool ddsFileChanged(const DdsFile& file) {
+    struct stat now {};
+    if (!file.descriptor || ::fstat(*file.descriptor, &now) != 0) return true;
+    return now.st_nlink == 0 || static_cast<std::uint64_t>(now.st_size) != file.info.fileBytes ||
+           now.st_mtim.tv_sec != file.modified.tv_sec || now.st_mtim.tv_nsec != file.modified.tv_nsec;
+}
+
+DdsRead readDdsLevel(const DdsFile& file, std::size_t level, RgbaPicture& out, const std::atomic<bool>* stop) {
+    const DdsLevelPlace* place = usablePlace(file, level);
+    if (!place) return DdsRead::FileChanged;
+    const KindRow& row = kindRow(file.info.kind);
+    RgbaPicture picture;
+    try {
+        picture.rgba.resize(std::size_t{place->width} * place->height * 4);
+    } catch (const std::bad_alloc&) {
+        return DdsRead::NoMemory;
+    }
+    picture.width = place->width;
+    picture.height = place->height;
+    const std::uint32_t down = (place->height + row.unitSide - 1) / row.unitSide;
+    const std::size_t outStride = std::size_t{place->width} * 4;
+    WalkState walk;
+    walk.stop = stop;
+    runGuarded(down, walk, [&](std::size_t unitRow) {
+        const auto by = static_cast<std::uint32_t>(unitRow);
+        const std::uint32_t rows = std::min(row.unitSide, place->height - by * row.unitSide);
+        std::uint8_t* target = picture.rgba.data() + std::size_t{by} * row.unitSide * outStride;
+        walkUnitRow(file, *place, row, by, walk,
+                    [&](const std::uint8_t* strip, std::size_t stride, std::uint32_t x, std::uint32_t width) {
+                        for (std::uint32_t y = 0; y < rows; ++y)
+                            std::memcpy(target + y * outStride + std::size_t{x} * 4, strip + y * stride,
+                                        std::size_t{width} * 4);
+                    });
+    });
+    const DdsRead result = walk.result();
+    if (result == DdsRead::Done) out = std::move(picture);
+    return result;
+}
+
+DdsRead readDdsLevelShrunk(const DdsFile& file, std::size_t level, std::uint32_t width, std::uint32_t height,
+                           bool keepAlpha, RgbaPicture& out, const std::atomic<bool>* stop) {
+    const DdsLevelPlace* place = usablePlace(file, level);
+    if (!place) return DdsRead::FileChanged;
+    const KindRow& row = kindRow(file.info.kind);
+    width = std::clamp<std::uint32_t>(width, 1, place->width);
+    height = std::clamp<std::uint32_t>(height, 1, place->height);
+    RgbaPicture picture;
+    try {
+        picture.rgba.resize(std::size_t{width} * height * 4);
+    } catch (const std::bad_alloc&) {
+        return DdsRead::NoMemory;
+    }
+    picture.width = width;
+    picture.height = height;
+    WalkState walk;
+    walk.stop = stop;
+    // One task per target row: it reads the unit rows under its box (a
+    // unit row on a boundary is read by both neighbours; a tall box is
+    // stood for by some of its rows) and adds only its own pixel rows.
+    runGuarded(height, walk, [&](std::size_t target) {
+        const auto [firstRow, endRow] = boxSpan(static_cast<std::uint32_t>(target), height, place->height);
+        BoxRow sums = newBoxRow(width, place->width, keepAlpha);
+        const std::uint32_t firstUnit = firstRow / row.unitSide;
+        const std::uint32_t units = (endRow + row.unitSide - 1) / row.unitSide - firstUnit;
+        const std::uint32_t taken = std::min(units, kMostUnitRowsPerBox);
+        for (std::uint32_t i = 0; i < taken && walk.goOn(); ++i) {
+            const std::uint32_t by =
+                firstUnit + static_cast<std::uint32_t>((std::uint64_t{i} * units + units / 2) / taken);
+            const std::uint32_t top = by * row.unitSide;
+            const std::uint32_t from = std::max(firstRow, top) - top;
+            const std::uint32_t to = std::min({endRow, top + row.unitSide, place->height}) - top;
+            walkUnitRow(file, *place, row, by, walk,
+                        [&](const std::uint8_t* strip, std::size_t stride, std::uint32_t x, std::uint32_t columns) {
+                            for (std::uint32_t y = from; y < to; ++y) addToBoxRow(sums, strip + y * stride, x, columns);
+                        });
+        }
+        storeBoxRow(sums, picture.rgba.data() + target * width * 4);
+    });
+    const DdsRead result = walk.result();
+    if (result == DdsRead::Done) out = std::move(picture);
+    return result;
 }

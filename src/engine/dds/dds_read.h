@@ -6,8 +6,10 @@
 // costs a one-line refusal, not memory or time.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <span>
 #include <string>
@@ -48,25 +50,50 @@ struct DdsFileInfo {
     DdsPixelMasks masks;  // Rgb32 and Rgb24 only
 };
 
-// The header of `bytes` (a whole file) checked and its levels placed.
+// The header of `bytes` (a whole file) checked and its levels placed. A
+// picture of more pixels than the engine takes (kMaxImagePixels, the
+// writer's own limit) is refused.
 DdsFileInfo readDdsInfo(std::span<const std::uint8_t> bytes);
 
-// A file mapped read-only (regular files only: a FIFO, a folder or a
+// Decodes level `level` of a file held in memory whose info is ok, its rows
+// shared by both cores; an empty picture when the level does not exist.
+RgbaPicture decodeDdsLevel(std::span<const std::uint8_t> bytes, const DdsFileInfo& info, std::size_t level);
+
+// A file opened for reading (regular files only: a FIFO, a folder or a
 // device is refused without waiting, info.error says why) and its header
-// checked. Pages are read as levels are decoded, so a viewer of one level
-// holds little more than that level's pixels.
+// checked. Its levels are read as they are decoded, a strip at a time,
+// never mapped: a file cut short or replaced meanwhile ends a read with
+// FileChanged instead of the process with SIGBUS.
 struct DdsFile {
-    std::shared_ptr<const void> mapping;  // keeps `bytes` valid
-    std::span<const std::uint8_t> bytes;
+    std::shared_ptr<const int> descriptor;  // closed when the last copy goes
+    timespec modified{};                    // the file's time of change when opened
     DdsFileInfo info;
 };
 DdsFile openDdsFile(const std::string& path);
 
-// Decodes level `level` of a file whose info is ok, its rows shared by both
-// cores; an empty picture when the level does not exist.
-RgbaPicture decodeDdsLevel(std::span<const std::uint8_t> bytes, const DdsFileInfo& info, std::size_t level);
+// Whether the file is no longer as it was opened: another size, written
+// since, or removed.
+bool ddsFileChanged(const DdsFile& file);
 
-// The pages of the file read so far leave the process's memory (a decoded
-// level no longer needs its compressed bytes); a later decode reads them
-// from the file again.
-void releaseReadPages(const DdsFile& file);
+enum class DdsRead : std::uint8_t {
+    Done,
+    FileChanged,  // the file no longer holds the level's bytes
+    NoMemory,     // the picture's memory could not be had
+    Stopped,      // `stop` was set
+};
+
+// Decodes level `level` whole into `out` (left as it was unless Done). The
+// rows are read and decoded strip by strip on both cores, so beside the
+// picture only a few small buffers are held; `stop`, when given, is looked
+// at between strips.
+DdsRead readDdsLevel(const DdsFile& file, std::size_t level, RgbaPicture& out,
+                     const std::atomic<bool>* stop = nullptr);
+
+// Level `level` shrunk to width x height (each held to 1 ... the level's
+// side) by box averages, colour weighted by alpha when `keepAlpha`, into
+// `out` (left as it was unless Done). The level is never held whole: its
+// strips are added to the boxes as they are read, so memory follows the
+// picture made; a box more than four unit rows tall (blocks or pixel rows)
+// is averaged over four of them spread evenly, so time stays bounded too.
+DdsRead readDdsLevelShrunk(const DdsFile& file, std::size_t level, std::uint32_t width, std::uint32_t height,
+                           bool keepAlpha, RgbaPicture& out, const std::atomic<bool>* stop = nullptr);

@@ -1,55 +1,26 @@
 #include "engine/dds/dds_thumbnail.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
-#include <vector>
+#include <cerrno>
 
 #include "engine/png/png_encode.h"
 #include "settings/file_handle.h"
 
 namespace {
 
-// One source pixel's share in an output pixel along one axis.
-struct Share {
-    std::uint32_t source;
-    double weight;
-};
-
-// For each of `to` output pixels, the source pixels of `from` it covers
-// and how much of each.
-std::vector<std::vector<Share>> sharesAlong(std::uint32_t from, std::uint32_t to) {
-    std::vector<std::vector<Share>> shares(to);
-    const double step = static_cast<double>(from) / to;
-    for (std::uint32_t out = 0; out < to; ++out) {
-        const double begin = out * step, end = std::min<double>((out + 1) * step, from);
-        for (auto source = static_cast<std::uint32_t>(begin); source < from && source < end; ++source) {
-            const double weight = std::min<double>(source + 1, end) - std::max<double>(source, begin);
-            if (weight > 0) shares[out].push_back({source, weight});
-        }
-    }
-    return shares;
-}
-
 std::uint32_t scaledSide(std::uint32_t side, std::uint32_t size, std::uint32_t longest) {
     const std::uint64_t scaled = (std::uint64_t{side} * size + longest / 2) / longest;
     return static_cast<std::uint32_t>(std::max<std::uint64_t>(scaled, 1));
 }
 
-std::uint8_t rounded(double value) { return static_cast<std::uint8_t>(std::clamp(value + 0.5, 0.0, 255.0)); }
-
-void averageInto(const RgbaPicture& picture, const std::vector<Share>& rows, const std::vector<Share>& columns,
-                 std::uint8_t* out) {
-    double colour[3] = {}, alpha = 0, area = 0;
-    for (const Share& row : rows)
-        for (const Share& column : columns) {
-            const std::uint8_t* p = &picture.rgba[(std::size_t{row.source} * picture.width + column.source) * 4];
-            const double weight = row.weight * column.weight;
-            const double covered = weight * p[3];
-            for (int c = 0; c < 3; ++c) colour[c] += covered * p[c];
-            alpha += covered;
-            area += weight;
-        }
-    for (int c = 0; c < 3; ++c) out[c] = alpha > 0 ? rounded(colour[c] / alpha) : 0;
-    out[3] = rounded(alpha / area);
+// A file manager hands a fresh path; anything else already there (a FIFO,
+// a device node, a folder, a link) is not ours to replace.
+bool mayWriteOver(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT;
+    return S_ISREG(info.st_mode);
 }
 
 }  // namespace
@@ -57,31 +28,36 @@ void averageInto(const RgbaPicture& picture, const std::vector<Share>& rows, con
 std::size_t thumbnailSourceLevel(const DdsFileInfo& info, std::uint32_t size) {
     std::size_t chosen = 0;
     for (std::size_t level = 0; level < info.levels.size(); ++level)
-        if (info.levels[level].width >= size && info.levels[level].height >= size) chosen = level;
+        if (std::max(info.levels[level].width, info.levels[level].height) >= size) chosen = level;
     return chosen;
 }
 
-RgbaPicture scaledToFit(const RgbaPicture& picture, std::uint32_t size) {
-    const std::uint32_t longest = std::max(picture.width, picture.height);
-    if (size == 0 || longest <= size) return picture;
-    RgbaPicture scaled;
-    scaled.width = scaledSide(picture.width, size, longest);
-    scaled.height = scaledSide(picture.height, size, longest);
-    scaled.rgba.resize(std::size_t{scaled.width} * scaled.height * 4);
-    const auto rows = sharesAlong(picture.height, scaled.height);
-    const auto columns = sharesAlong(picture.width, scaled.width);
-    for (std::uint32_t y = 0; y < scaled.height; ++y)
-        for (std::uint32_t x = 0; x < scaled.width; ++x)
-            averageInto(picture, rows[y], columns[x], &scaled.rgba[(std::size_t{y} * scaled.width + x) * 4]);
-    return scaled;
+ThumbnailSize thumbnailSize(std::uint32_t width, std::uint32_t height, std::uint32_t size) {
+    const std::uint32_t longest = std::max(width, height);
+    if (size == 0 || longest <= size) return {width, height};
+    return {scaledSide(width, size, longest), scaledSide(height, size, longest)};
 }
 
 std::string writeDdsThumbnail(const std::string& input, const std::string& output, std::uint32_t size) {
+    if (!mayWriteOver(output)) return "The thumbnail could not be written: " + output + " is not a regular file";
     const DdsFile file = openDdsFile(input);
     if (!file.info.ok) return file.info.error + ": " + input;
     const std::size_t level = thumbnailSourceLevel(file.info, size);
-    const RgbaPicture picture = decodeDdsLevel(file.bytes, file.info, level);
-    const std::string png = encodeRgbaPng(scaledToFit(picture, size));
+    const DdsLevelPlace& place = file.info.levels[level];
+    const ThumbnailSize fit = thumbnailSize(place.width, place.height, size);
+    RgbaPicture picture;
+    // A level that fits is taken as it is, the colour under transparent
+    // pixels included.
+    const DdsRead read = fit.width == place.width && fit.height == place.height
+                             ? readDdsLevel(file, level, picture)
+                             : readDdsLevelShrunk(file, level, fit.width, fit.height, true, picture);
+    switch (read) {
+        case DdsRead::Done: break;
+        case DdsRead::NoMemory: return "Not enough memory for the thumbnail of " + input;
+        case DdsRead::FileChanged:
+        case DdsRead::Stopped: return "The file changed while it was read: " + input;
+    }
+    const std::string png = encodeRgbaPng(picture);
     if (png.empty()) return "The thumbnail could not be made: " + input;
     if (!writeFileByRename(output, png)) return "The thumbnail could not be written: " + output;
     return {};

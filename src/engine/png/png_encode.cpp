@@ -1,6 +1,7 @@
 #include "engine/png/png_encode.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 
@@ -35,6 +36,12 @@ bool writeRows(png_structp png, png_infop info, const RgbaPicture& picture, std:
     png_set_write_fn(png, &out, appendBytes, flushNothing);
     png_set_IHDR(png, info, picture.width, picture.height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // A thumbnail is made for every file a file manager shows and lives in
+    // its cache: speed over size. The default (every filter tried on every
+    // row, zlib level 6) took four fifths of the thumbnailer's time.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_compression_level(png, 1);
+    png_set_compression_strategy(png, Z_RLE);
     png_write_info(png, info);
     for (std::uint32_t y = 0; y < picture.height; ++y)
         png_write_row(png, picture.rgba.data() + std::size_t{y} * picture.width * 4);

@@ -90,7 +90,7 @@ echo "--srgb, BC7 (sRGB):   $(./build/material_quality stripes "$work/stripes-sr
 
 echo "== coverage of a sieve-like cut-out (scattered dots, 30 % opaque), DXT5"
 convert -size 1024x1024 xc:'#50a028' \( -size 1024x1024 xc: -seed 1 +noise Random -channel G -separate \
-  -threshold 70% \) -alpha off -compose copy_opacity -composite -define png:color-type=6 "$work/sieve.png"
+  -threshold 75% -blur 0x0.7 \) -alpha off -compose copy_opacity -composite -define png:color-type=6 "$work/sieve.png"
 tovrel "$work/sieve.png" sieve --dds-compression=dxt5
 tovrel "$work/sieve.png" sieve-kept --dds-compression=dxt5 --keep-coverage=128
 ./build/material_quality coverage 128 tovrel="$work/sieve.dds" tovrel-keep-128="$work/sieve-kept.dds"

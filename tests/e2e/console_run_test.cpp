@@ -108,6 +108,9 @@ TEST(ConsoleRun, DebugRunWithAnImageWatermark) {
                                          "Conversion: dds",
                                          "DDS BPP: 0",
                                          "DDS Compression: auto",
+                                         "Texture Type: color",
+                                         "sRGB Texture: 0",
+                                         "Keep Coverage: 0",
                                          "Flip Horizontal: 0",
                                          "Flip Vertical: 0",
                                          "Greyscale: 0",
@@ -279,7 +282,8 @@ TEST(ConsoleRunChecks, DebugSummaryStopsAtTheFailingCheck) {
     WorkFolder work;
     const RunResult run = work.run({"-d", "-i", work.input, "--brightness=5", "--contrast=101", "--gamma=50"});
     EXPECT_EQ(run.lines, (kBanner + Lines{"Preparing...", "Input: " + work.input, "Output: " + work.path,
-                                         "Conversion: dds", "DDS BPP: 0", "DDS Compression: auto", "Flip Horizontal: 0", "Flip Vertical: 0",
+                                         "Conversion: dds", "DDS BPP: 0", "DDS Compression: auto", "Texture Type: color",
+                                         "sRGB Texture: 0", "Keep Coverage: 0", "Flip Horizontal: 0", "Flip Vertical: 0",
                                          "Brightness: 5", "Contrast: 101", "Error: Invalid contrast value"}));
 }
 

@@ -113,21 +113,27 @@ TEST(TextureTypeRun, EachTypeAndKeywordWritesItsKindWithinItsTolerance) {
                 const std::uint8_t* got = &dds.rgba[(std::size_t(y) * kWidth + std::size_t(x)) * 4];
                 for (int ch = 0; ch < c.channels; ++ch) worst = std::max(worst, std::abs(want[std::size_t(ch)] - got[ch]));
                 // Alpha is no part of a normal or single-channel map.
-                if (std::string(c.type) != "color") EXPECT_EQ(got[3], 255);
+                if (std::string(c.type) != "color") {
+                    EXPECT_EQ(got[3], 255);
+                }
             }
         EXPECT_LE(worst, c.tolerance);
         // Normal maps written as pixels keep unit length on every level.
-        if (normal && c.channels == 3 && std::string(c.kind) == "A8R8G8B8")
+        if (normal && c.channels == 3 && std::string(c.kind) == "A8R8G8B8") {
             for (const DdsLevel& level : dds.levels)
-                for (std::size_t p = 0; p < std::size_t(level.width) * level.height; ++p)
+                for (std::size_t p = 0; p < std::size_t(level.width) * level.height; ++p) {
                     ASSERT_NEAR(lengthOf(&level.rgba[p * 4]), 1.0, 0.01) << level.width << " x " << level.height;
+                }
+        }
         if (python.empty()) continue;
         const std::string pillow = pillowRgba(python, work.path + "map.dds", work.path + "pixels.raw");
         ASSERT_EQ(pillow.size(), dds.rgba.size()) << "Pillow did not decode the file";
         // Pillow leaves blue 0 in a BC5 file; a reader rebuilds it from red and green.
         const int compared = std::string(c.kind) == "ATI2" ? 2 : 4;
         for (std::size_t p = 0; p < dds.rgba.size(); ++p)
-            if (int(p % 4) < compared) ASSERT_EQ(static_cast<std::uint8_t>(pillow[p]), dds.rgba[p]) << "byte " << p;
+            if (int(p % 4) < compared) {
+                ASSERT_EQ(static_cast<std::uint8_t>(pillow[p]), dds.rgba[p]) << "byte " << p;
+            }
     }
 }
 
@@ -171,11 +177,12 @@ TEST(TextureTypeRun, SrgbAveragesInLinearLightAndMarksBc7) {
 
 namespace {
 
-// A sieve: scattered opaque dots, three pixels in ten, on a transparent
-// ground. Averaged, the dots fade below half alpha within two levels.
+// A sieve: scattered dots, a quarter of the pixels opaque and as many
+// soft, on a transparent ground. Averaged, the dots fade below half alpha
+// within two levels.
 RgbaPixel sievePixel(int x, int y) {
     const std::uint64_t hash = (std::uint64_t(x) * 73856093u ^ std::uint64_t(y) * 19349663u) % 1000;
-    return {90, 160, 40, std::uint8_t(hash < 300 ? 255 : 0)};
+    return {90, 160, 40, std::uint8_t(hash < 250 ? 255 : hash < 500 ? hash * 37 % 128 : 0)};
 }
 
 double coverageOf(const DdsLevel& level, int cutoff) {
@@ -207,13 +214,15 @@ TEST(TextureTypeRun, KeepCoverageKeepsTheTopLevelsShareOnEveryLevel) {
         ASSERT_TRUE(dds.ok) << dds.error;
         ASSERT_EQ(dds.levels.size(), 9u);
         const double top = coverageOf(dds.levels[0], 128);
-        EXPECT_NEAR(top, 0.3, 0.01);
-        for (std::size_t level = 1; level <= 5; ++level) {
+        EXPECT_NEAR(top, 0.25, 0.01);
+        // Down to 16 x 16; an 8 x 8 level has too few alpha values to split finely.
+        for (std::size_t level = 1; level <= 4; ++level) {
             const double share = coverageOf(dds.levels[level], 128);
-            if (c.kept)
+            if (c.kept) {
                 EXPECT_NEAR(share, top, 0.15 * top) << "level " << level;
-            else if (level >= 2)
+            } else if (level >= 2) {
                 EXPECT_LT(share, 0.85 * top) << "level " << level;  // the fault the option mends
+            }
         }
     }
 }
@@ -239,6 +248,8 @@ TEST(TextureTypeRun, BadValuesEndTheRunAsOtherNumericOptionsDo) {
         WorkFolder work;
         const RunResult run = work.run({"-i", work.input, "-o", work.path, c.option});
         const bool parseError = c.lines.front() == "Error: Incorrect number of parameters";
-        EXPECT_EQ(run.output, consoleText(parseError ? c.lines : kBanner + c.lines));
+        const bool checkError = !parseError && c.lines.front().starts_with("Error: ");
+        EXPECT_EQ(run.output, consoleText(parseError ? c.lines : checkError ? kBanner + Lines{"Preparing..."} + c.lines
+                                                                            : kBanner + c.lines));
     }
 }

@@ -33,7 +33,6 @@ const std::vector<std::string> kUsage = {
     "  --invert                  Invert output image",
     "  --greyscale               Greyscale output image",
     "  --dds-compression=STR     Set DDS compression: auto, dxt1, dxt5, bc7, none, bc4, bc5",
-    "  --texture-type=STR        Set what the picture holds: color, normal, single",
     "  --profile=FILE            Set configuration file with required settings",
     "    ...                     Refer documentation for all available options",
     " ",

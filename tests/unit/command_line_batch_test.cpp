@@ -109,9 +109,9 @@ TEST(CommandLineRun, LinesGoOnlyToTheGivenSink) {
     r.job.runMode = RunMode::Debug;
     collectedLines.clear();
     EXPECT_EQ(r.run(false, collectLine), Lines{});
-    ASSERT_EQ(collectedLines.size(), 22u);
+    ASSERT_EQ(collectedLines.size(), 25u);
     EXPECT_EQ(collectedLines.front(), "Preparing...");
-    EXPECT_EQ(collectedLines[17], "Processing: " + r.input);
+    EXPECT_EQ(collectedLines[20], "Processing: " + r.input);
     EXPECT_EQ(collectedLines.back(), "Files converted: 1 of 1");
 
     ConsoleRun silent;  // without a sink the run still converts

@@ -104,7 +104,9 @@ TEST(DdsRead, EveryKindTheWriterMakesDecodesAsPillowDecodesIt) {
         // Pillow leaves a BC5 file's blue at 0; readers rebuild z there.
         const std::size_t compared = c.format == DdsFormat::Bc5 ? 2 : 4;
         for (std::size_t i = 0; i < top.rgba.size(); ++i)
-            if (i % 4 < compared) ASSERT_EQ(top.rgba[i], static_cast<std::uint8_t>(pillow[i])) << "byte " << i;
+            if (i % 4 < compared) {
+                ASSERT_EQ(top.rgba[i], static_cast<std::uint8_t>(pillow[i])) << "byte " << i;
+            }
     }
 }
 

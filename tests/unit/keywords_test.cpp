@@ -77,7 +77,8 @@ TEST(Keywords, ListsWhatAUserMayWrite) {
     EXPECT_EQ(keywordList(kCompression, "exr"), (List{"none", "zip", "piz", "pxr24", "b44"}));
     EXPECT_EQ(keywordList(kCompression, "dds"), (List{"none"}));
     EXPECT_EQ(keywordList(kCompression).size(), 1u);
-    EXPECT_EQ(keywordList(kDdsCompression), (List{"auto", "dxt1", "dxt5", "bc7", "none"}));
+    EXPECT_EQ(keywordList(kDdsCompression), (List{"auto", "dxt1", "dxt5", "bc7", "none", "bc4", "bc5"}));
+    EXPECT_EQ(keywordList(kTextureType), (List{"color", "normal", "single"}));
     EXPECT_EQ(keywordList(kDdsCompression, "dds"), keywordList(kDdsCompression));
     EXPECT_TRUE(keywordList(kLastTable + 1).empty());
     EXPECT_TRUE(keywordList(-1).empty());

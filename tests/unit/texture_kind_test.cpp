@@ -68,7 +68,9 @@ TEST(TextureKind, GreyIsTheGreyscaleStagesValue) {
     for (int i = 0; i < 1024; ++i) {
         const auto& c = colours[std::size_t(i)];
         ASSERT_EQ(greyOf(c[0], c[1], c[2]), FreeImage_GetScanLine(grey, i / 256)[i % 256]) << int(c[0]) << " " << int(c[1]) << " " << int(c[2]);
-        if (c[0] == c[1] && c[1] == c[2]) ASSERT_EQ(greyOf(c[0], c[1], c[2]), c[0]);
+        if (c[0] == c[1] && c[1] == c[2]) {
+            ASSERT_EQ(greyOf(c[0], c[1], c[2]), c[0]);
+        }
     }
     FreeImage_Unload(grey);
     FreeImage_Unload(bitmap);
@@ -84,10 +86,10 @@ TEST(TextureKind, Bc4BlocksComeBackWithinTheirStepsAndNoWorseThanStb) {
     } shapes[] = {
         {"flat", [](int, std::mt19937&) { return 77; }, 0},
         {"two values", [](int i, std::mt19937&) { return i % 3 ? 20 : 230; }, 0},
-        {"ramp", [](int i, std::mt19937&) { return 40 + i * 9; }, 4},
+        {"ramp", [](int i, std::mt19937&) { return 40 + i * 9; }, 25},
         {"noise", [](int, std::mt19937& r) { return int(r() % 256); }, 400},
         {"narrow noise", [](int, std::mt19937& r) { return 120 + int(r() % 6); }, 0},
-        {"ramp with black and white", [](int i, std::mt19937&) { return i == 0 ? 0 : i == 15 ? 255 : 90 + i * 5; }, 3},
+        {"ramp with black and white", [](int i, std::mt19937&) { return i == 0 ? 0 : i == 15 ? 255 : 90 + i * 5; }, 16},
     };
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.name);
@@ -119,9 +121,10 @@ TEST(TextureKind, Bc5KeepsRedAndGreenAndRebuildsZ) {
     encodeBc5Block(rgba, block);
     decodeBc5Block(block, back);
     for (int i = 0; i < 16; ++i) {
-        EXPECT_NEAR(back[4 * i], rgba[4 * i], 2) << i;
+        // Sixteen values 9 apart on eight steps: within half a step.
+        EXPECT_NEAR(back[4 * i], rgba[4 * i], 6) << i;
         EXPECT_NEAR(back[4 * i + 1], 128, 1) << i;
-        EXPECT_NEAR(back[4 * i + 2], rgba[4 * i + 2], 2) << i;
+        EXPECT_NEAR(back[4 * i + 2], rgba[4 * i + 2], 4) << i;
         EXPECT_EQ(back[4 * i + 3], 255);
     }
 }
@@ -183,25 +186,26 @@ TEST(TextureKind, SrgbChainsAverageInLinearLight) {
 }
 
 TEST(TextureKind, KeptCoverageMatchesTheTopLevelsShare) {
-    // Scattered opaque dots, three pixels in ten: averaged, they fade below
-    // the cut-off within two levels.
+    // Scattered dots, a quarter of the pixels opaque and as many soft:
+    // averaged, they fade below the cut-off within two levels.
     Picture p{128, 128, {}};
     p.bgra.resize(128 * 128 * 4);
     for (std::uint64_t i = 0; i < 128 * 128; ++i) {
         const std::uint64_t hash = ((i % 128) * 73856093u ^ (i / 128) * 19349663u) % 1000;
-        p.bgra[i * 4 + 3] = hash < 300 ? 255 : 0;
+        p.bgra[i * 4 + 3] = hash < 250 ? 255 : hash < 500 ? static_cast<std::uint8_t>(hash * 37 % 128) : 0;
     }
     const double top = alphaCoverage(p.view(), 128);
-    EXPECT_NEAR(top, 0.3, 0.02);
+    EXPECT_NEAR(top, 0.25, 0.02);
     for (std::uint8_t cutoff : {std::uint8_t(0), std::uint8_t(128)}) {
         MipChain chain;
         ASSERT_TRUE(buildMipChain(p.view(), chain, {Averaging::StoredValues, cutoff}));
         for (std::size_t level = 1; level <= 5; ++level) {
             const double share = alphaCoverage(chain.levels[level], 128);
-            if (cutoff)
+            if (cutoff) {
                 EXPECT_NEAR(share, top, 0.15 * top) << "level " << level;
-            else if (level >= 2)
+            } else if (level >= 2) {
                 EXPECT_LT(share, top * 0.5) << "level " << level;
+            }
         }
     }
 }

@@ -1,6 +1,9 @@
 // Measures what the texture kinds are for, on files made by any writer:
 //   material_quality normalmap <height.png> <out.png> [strength]
 //       a normal map from a picture's grey values as heights (Sobel slopes)
+//   material_quality grey <picture.png> <out.png>
+//       the picture's grey value (as tovrel's single-channel maps take it)
+//       in every channel, alpha included, for writers that read one channel
 //   material_quality angle <normal.png> <label>=<file.dds> ...
 //       mean angle in degrees between each file's vectors and the picture's
 //       at levels 0, 2 and 4; the reference levels average the picture's unit
@@ -133,6 +136,24 @@ int normalMap(int argc, char** argv) {
     return saved ? 0 : 1;
 }
 
+int greyPicture(char** argv) {
+    const ReferenceImage picture = referenceOf(argv[2]);
+    if (picture.rgba.empty()) return 1;
+    FIBITMAP* out = FreeImage_Allocate(static_cast<int>(picture.width), static_cast<int>(picture.height), 32);
+    for (std::uint32_t y = 0; y < picture.height; ++y) {
+        BYTE* row = FreeImage_GetScanLine(out, static_cast<int>(picture.height - 1 - y));
+        for (std::uint32_t x = 0; x < picture.width; ++x) {
+            const std::uint8_t* p = &picture.rgba[(std::size_t{y} * picture.width + x) * 4];
+            const BYTE grey = greyOf(p[0], p[1], p[2]);
+            row[4 * x + FI_RGBA_RED] = row[4 * x + FI_RGBA_GREEN] = row[4 * x + FI_RGBA_BLUE] = grey;
+            row[4 * x + FI_RGBA_ALPHA] = grey;
+        }
+    }
+    const bool saved = FreeImage_Save(FIF_PNG, out, argv[3], 0);
+    FreeImage_Unload(out);
+    return saved ? 0 : 1;
+}
+
 int angles(int argc, char** argv) {
     const ReferenceImage picture = referenceOf(argv[2]);
     if (picture.rgba.empty()) return 1;
@@ -251,6 +272,7 @@ int coverage(int argc, char** argv) {
 int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "normalmap") return normalMap(argc, argv);
+    if (command == "grey" && argc > 3) return greyPicture(argv);
     if (command == "angle" && argc > 3) return angles(argc, argv);
     if (command == "single" && argc > 3) return single(argc, argv);
     if (command == "stripes" && argc > 2) return stripes(argv);

@@ -20,6 +20,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs="${1:-5}"
+# Slope of the heights: 2 gives a normal map on which nvcompress's BC5 is
+# off by about half a degree, as on the normal maps tools usually make.
+strength="${STRENGTH:-2}"
 command -v convert >/dev/null || { echo "ImageMagick 'convert' is needed (bench/setup.sh)" >&2; exit 1; }
 wood=/usr/share/backgrounds/gnome/wood-l.webp
 photo=/usr/share/wallpapers/BytheWater/contents/images/2560x1600.jpg
@@ -41,9 +44,9 @@ tovrel() {  # picture, output name, options...
   mv "$work/out-$name/$(basename "${picture%.png}").dds" "$work/$name.dds"
 }
 
-echo "== normal map (wood 2048, heights from its grey values)"
+echo "== normal map (wood 2048, heights from its grey values, slope x $strength)"
 convert "$wood" -resize 2048x2048 -depth 8 "$work/wood.png"
-./build/material_quality normalmap "$work/wood.png" "$work/normal.png" 4
+./build/material_quality normalmap "$work/wood.png" "$work/normal.png" "$strength"
 tovrel "$work/normal.png" tovrel-normal --texture-type=normal
 tovrel "$work/normal.png" tovrel-normal-bc7 --texture-type=normal --dds-compression=bc7
 tovrel "$work/normal.png" tovrel-colour --dds-compression=dxt1
@@ -68,10 +71,8 @@ for picture in "${singles[@]}"; do
   tovrel "$picture" "tovrel-$name-dxt1" --texture-type=single --dds-compression=dxt1
   files=(tovrel-bc4="$work/tovrel-$name-bc4.dds" tovrel-single-dxt1="$work/tovrel-$name-dxt1.dds")
   if [ -n "$nv" ]; then
-    # The grey value (BT.709, as tovrel's) as alpha, over the same grey.
-    convert "$picture" -grayscale Rec709Luma -depth 8 "$work/$name-grey.png"
-    convert "$work/$name-grey.png" "$work/$name-grey.png" -alpha off -compose copy_opacity -composite \
-      -define png:color-type=6 "$work/$name-alpha.png"
+    # The grey value (as tovrel takes it) in every channel, alpha included.
+    ./build/material_quality grey "$picture" "$work/$name-alpha.png"
     nvcompress -nocuda -bc4 "$work/$name-alpha.png" "$work/nv-$name.dds" >/dev/null 2>&1
     files+=(nvcompress-bc4="$work/nv-$name.dds")
   fi
@@ -88,7 +89,7 @@ echo "without --srgb:       $(./build/material_quality stripes "$work/stripes.dd
 echo "--srgb:               $(./build/material_quality stripes "$work/stripes-srgb.dds")"
 echo "--srgb, BC7 (sRGB):   $(./build/material_quality stripes "$work/stripes-srgb-bc7.dds")"
 
-echo "== coverage of a sieve-like cut-out (scattered dots, 30 % opaque), DXT5"
+echo "== coverage of a sieve-like cut-out (scattered soft-edged dots, a fifth at alpha 128 or more), DXT5"
 convert -size 1024x1024 xc:'#50a028' \( -size 1024x1024 xc: -seed 1 +noise Random -channel G -separate \
   -threshold 75% -blur 0x0.7 \) -alpha off -compose copy_opacity -composite -define png:color-type=6 "$work/sieve.png"
 tovrel "$work/sieve.png" sieve --dds-compression=dxt5
@@ -99,6 +100,6 @@ if [ "$runs" -gt 0 ]; then
   echo "== speed: 4096 x 4096 normal map at AUTO (BC5) against ImageMagick's default conversion"
   echo "   (the machine may be shared: the interleaved ratio is the figure that counts)"
   convert "$wood" -resize 4096x4096 -depth 8 "$work/wood4096.png"
-  ./build/material_quality normalmap "$work/wood4096.png" "$work/normal4096.png" 4
+  ./build/material_quality normalmap "$work/wood4096.png" "$work/normal4096.png" "$strength"
   TOVREL_OPTIONS="--texture-type=normal" bash bench/compare.sh "$runs" "$work/normal4096.png"
 fi

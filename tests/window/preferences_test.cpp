@@ -22,6 +22,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -315,22 +316,28 @@ TEST_F(PreferencesTest, EachSettingIsShownByOneControl) {
 }
 
 // Rows are placed by their order in their area: one after the other, 30
-// apart, none skipped and none on top of another.
+// apart (a note under a row takes the room of its lines), none skipped and
+// none on top of another.
 TEST_F(PreferencesTest, RowsFollowEachOtherInEveryArea) {
     const PreferencesWindow& w = open();
     int areas = 0;
     for (QWidget* area : w.frame->findChildren<QWidget*>()) {
-        std::vector<int> tops;
+        std::vector<std::pair<int, int>> places;  // top and height of each row or note
         for (QObject* child : area->children()) {
             auto* row = qobject_cast<QWidget*>(child);
-            if (row && row->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly) && row->height() == 30 &&
+            if (row && row->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly) && row->height() % 30 == 0 &&
                 row->x() == 0)
-                tops.push_back(row->y());
+                places.emplace_back(row->y(), row->height());
         }
-        if (tops.empty()) continue;
+        if (places.empty()) continue;
         ++areas;
         SCOPED_TRACE(area->metaObject()->className());
-        for (std::size_t i = 0; i < tops.size(); ++i) EXPECT_EQ(tops[i], 5 + 30 * static_cast<int>(i));
+        std::sort(places.begin(), places.end());
+        int expected = 5;
+        for (const auto& [top, height] : places) {
+            EXPECT_EQ(top, expected);
+            expected = top + height;
+        }
     }
     // Seven pages with rows of their own, the DDS area, the two scrolled
     // pages, the frame sizes and the two watermark areas.

@@ -246,7 +246,7 @@ TEST_F(ViewerTest, Bc4AndBc5FilesShowTheirChannels) {
                   std::string(c.kind) + "   64 x 32   7 levels   " + std::to_string(std::filesystem::file_size(path)) +
                       " bytes");
         press(viewer, Qt::Key_1);
-        for (const auto [x, y] : {std::pair{1, 1}, {20, 5}, {40, 20}, {63, 31}}) {
+        for (const auto& [x, y] : {std::pair{1, 1}, {20, 5}, {40, 20}, {63, 31}}) {
             const RgbaPixel p = testPixel(x, y, 64);
             const QRgb shown = shownAt(viewer, x, y);
             EXPECT_NEAR(qRed(shown), p[0], 6) << x << ", " << y;

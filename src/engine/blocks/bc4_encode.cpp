@@ -1,6 +1,6 @@
 // The end points start at the block's extremes, are refitted by least
-// squares to the indices they gave (twice at most), and a block still off
-// by more than a little tries each neighbouring pair of end points; a
+// squares to the indices they gave (twice at most), and a block still far
+// off tries each neighbouring pair of end points; a
 // block holding 0 or 255 also tries the six-step mode, whose extremes are
 // free. Indices are always chosen against the values a decoder computes
 // (integer division, as the DDS reader does), so the error measured is
@@ -29,9 +29,10 @@ constexpr std::uint8_t kEightStepIndex[8] = {1, 7, 6, 5, 4, 3, 2, 0};
 constexpr float kEightStepWeight[8] = {1, 0, 6 / 7.f, 5 / 7.f, 4 / 7.f, 3 / 7.f, 2 / 7.f, 1 / 7.f};
 constexpr float kSixStepWeight[8] = {1, 0, 4 / 5.f, 3 / 5.f, 2 / 5.f, 1 / 5.f, -1, -1};  // 6, 7: fixed 0 and 255
 
-// Squared error of a block above which neighbouring end points are tried:
-// below it the refitted pair is as good as any near it.
-constexpr int kSearchFrom = 64;
+// Squared error of a block above which neighbouring end points are tried
+// (a mean error above 4 per value): below it the refitted pair is nearly
+// as good as any near it, and the search would cost most of the time.
+constexpr int kSearchFrom = 256;
 
 Bc4Fit fitEightSteps(const std::uint8_t values[16], int first, int second) {
     Bc4Fit fit{first, second, {}, 0};

@@ -16,6 +16,10 @@ constexpr std::array<float, 256> kComponents = [] {
 // channel (128, 128, 128 is 0.0068 long).
 constexpr float kShortest = 1.0f / 127.0f;
 
+// How far the squared length of a unit vector stored in 8 bits strays
+// from 1: each component by up to 1/255.
+constexpr float kUnitRounding = 0.012f;
+
 std::uint8_t storedComponent(float component) {
     return static_cast<std::uint8_t>(std::clamp((component + 1.0f) * 127.5f + 0.5f, 0.0f, 255.0f));
 }
@@ -37,19 +41,26 @@ void makeGreyRow(std::uint8_t* bgra, std::uint32_t width) {
 float componentOf(std::uint8_t stored) { return kComponents[stored]; }
 
 void storeUnitVector(float x, float y, float z, std::uint8_t* bgra) {
-    float length = std::sqrt(x * x + y * y + z * z);
-    if (length < kShortest) {
+    const float squared = x * x + y * y + z * z;
+    if (squared < kShortest * kShortest) {
         x = y = 0.0f;
-        z = length = 1.0f;
+        z = 1.0f;
+    } else {
+        const float scale = 1.0f / std::sqrt(squared);
+        x *= scale, y *= scale, z *= scale;
     }
-    bgra[2] = storedComponent(x / length);
-    bgra[1] = storedComponent(y / length);
-    bgra[0] = storedComponent(z / length);
+    bgra[2] = storedComponent(x);
+    bgra[1] = storedComponent(y);
+    bgra[0] = storedComponent(z);
 }
 
 void makeUnitVectorRow(std::uint8_t* bgra, std::uint32_t width) {
     for (std::uint32_t x = 0; x < width; ++x, bgra += 4) {
-        storeUnitVector(componentOf(bgra[2]), componentOf(bgra[1]), componentOf(bgra[0]), bgra);
+        const float vx = kComponents[bgra[2]], vy = kComponents[bgra[1]], vz = kComponents[bgra[0]];
+        // A vector already unit length within its 8-bit rounding keeps its
+        // bytes: normalising it again would only move it by that rounding.
+        const float squared = vx * vx + vy * vy + vz * vz;
+        if (std::fabs(squared - 1.0f) > kUnitRounding) storeUnitVector(vx, vy, vz, bgra);
         bgra[3] = 255;
     }
 }

@@ -16,8 +16,8 @@ std::uint8_t greyOf(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 void makeGreyRow(std::uint8_t* bgra, std::uint32_t width);
 
 // Each pixel's colour read as a vector (v = rgb / 255 x 2 - 1) and stored at
-// unit length; a vector too short to have a direction points straight up
-// (0, 0, 1). Alpha opaque.
+// unit length (one that is, within its rounding, stays as it is); a vector
+// too short to have a direction points straight up (0, 0, 1). Alpha opaque.
 void makeUnitVectorRow(std::uint8_t* bgra, std::uint32_t width);
 
 // A stored channel as a vector component, -1 to 1.

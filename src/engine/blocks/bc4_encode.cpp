@@ -29,10 +29,14 @@ constexpr std::uint8_t kEightStepIndex[8] = {1, 7, 6, 5, 4, 3, 2, 0};
 constexpr float kEightStepWeight[8] = {1, 0, 6 / 7.f, 5 / 7.f, 4 / 7.f, 3 / 7.f, 2 / 7.f, 1 / 7.f};
 constexpr float kSixStepWeight[8] = {1, 0, 4 / 5.f, 3 / 5.f, 2 / 5.f, 1 / 5.f, -1, -1};  // 6, 7: fixed 0 and 255
 
-// Squared error of a block above which neighbouring end points are tried
-// (a mean error above 4 per value): below it the refitted pair is nearly
-// as good as any near it, and the search would cost most of the time.
-constexpr int kSearchFrom = 256;
+// Squared error of a block above which neighbouring end points are tried:
+// below it the refitted pair is nearly as good as any near it. A BC5 block
+// (two channels, a normal map's x and y) searches only past a mean error
+// of 4 per value: it has twice the work, and its error counts as an angle,
+// where the search gains little (0.550 against 0.556 degrees on a wood
+// normal map, for a third of the time).
+constexpr int kSearchFrom = 64;
+constexpr int kTwoChannelSearchFrom = 256;
 
 Bc4Fit fitEightSteps(const std::uint8_t values[16], int first, int second) {
     Bc4Fit fit{first, second, {}, 0};
@@ -93,7 +97,7 @@ bool refittedEnds(const std::uint8_t values[16], const Bc4Fit& fit, const float 
     return true;
 }
 
-Bc4Fit bestEightSteps(const std::uint8_t values[16], int low, int high) {
+Bc4Fit bestEightSteps(const std::uint8_t values[16], int low, int high, int searchFrom) {
     Bc4Fit best = fitEightSteps(values, high, low);
     // Up to seven apart every value between the extremes is a step.
     if (high - low <= 7) return best;
@@ -104,7 +108,7 @@ Bc4Fit bestEightSteps(const std::uint8_t values[16], int low, int high) {
         if (next.error >= best.error) break;
         best = next;
     }
-    if (best.error <= kSearchFrom) return best;
+    if (best.error <= searchFrom) return best;
     const int first = best.first, second = best.second;
     for (int dFirst = -1; dFirst <= 1; ++dFirst)
         for (int dSecond = -1; dSecond <= 1; ++dSecond) {
@@ -140,15 +144,7 @@ void storeBlock(const Bc4Fit& fit, std::uint8_t out[kBc4BlockBytes]) {
     for (int i = 0; i < 6; ++i) out[2 + i] = static_cast<std::uint8_t>(bits >> (8 * i));
 }
 
-void encodeChannel(const std::uint8_t rgba[64], int channel, std::uint8_t out[kBc4BlockBytes]) {
-    std::uint8_t values[16];
-    for (int i = 0; i < 16; ++i) values[i] = rgba[4 * i + channel];
-    encodeBc4Values(values, out);
-}
-
-}  // namespace
-
-void encodeBc4Values(const std::uint8_t values[16], std::uint8_t out[kBc4BlockBytes]) {
+void encodeValues(const std::uint8_t values[16], std::uint8_t out[kBc4BlockBytes], int searchFrom) {
     int low = 255, high = 0;
     for (int i = 0; i < 16; ++i) low = std::min<int>(low, values[i]), high = std::max<int>(high, values[i]);
     if (low == high) {
@@ -156,7 +152,7 @@ void encodeBc4Values(const std::uint8_t values[16], std::uint8_t out[kBc4BlockBy
         storeBlock({high, low, {}, 0}, out);
         return;
     }
-    Bc4Fit best = bestEightSteps(values, low, high);
+    Bc4Fit best = bestEightSteps(values, low, high, searchFrom);
     if (best.error > 0 && (low == 0 || high == 255)) {
         const Bc4Fit six = bestSixSteps(values);
         if (six.error < best.error) best = six;
@@ -164,9 +160,23 @@ void encodeBc4Values(const std::uint8_t values[16], std::uint8_t out[kBc4BlockBy
     storeBlock(best, out);
 }
 
-void encodeBc4Block(const std::uint8_t rgba[64], std::uint8_t out[kBc4BlockBytes]) { encodeChannel(rgba, 0, out); }
+void encodeChannel(const std::uint8_t rgba[64], int channel, std::uint8_t out[kBc4BlockBytes], int searchFrom) {
+    std::uint8_t values[16];
+    for (int i = 0; i < 16; ++i) values[i] = rgba[4 * i + channel];
+    encodeValues(values, out, searchFrom);
+}
+
+}  // namespace
+
+void encodeBc4Values(const std::uint8_t values[16], std::uint8_t out[kBc4BlockBytes]) {
+    encodeValues(values, out, kSearchFrom);
+}
+
+void encodeBc4Block(const std::uint8_t rgba[64], std::uint8_t out[kBc4BlockBytes]) {
+    encodeChannel(rgba, 0, out, kSearchFrom);
+}
 
 void encodeBc5Block(const std::uint8_t rgba[64], std::uint8_t out[kBc5BlockBytes]) {
-    encodeChannel(rgba, 0, out);
-    encodeChannel(rgba, 1, out + kBc4BlockBytes);
+    encodeChannel(rgba, 0, out, kTwoChannelSearchFrom);
+    encodeChannel(rgba, 1, out + kBc4BlockBytes, kTwoChannelSearchFrom);
 }

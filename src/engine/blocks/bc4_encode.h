@@ -11,7 +11,8 @@ constexpr std::size_t kBc4BlockBytes = 8;
 constexpr std::size_t kBc5BlockBytes = 16;
 
 // The block of 16 values of one channel, row by row. The one place a BC4
-// block is chosen: a better search belongs here.
+// block is chosen (BC5's halves too, with a search that stops earlier): a
+// better search belongs here.
 void encodeBc4Values(const std::uint8_t values[16], std::uint8_t out[kBc4BlockBytes]);
 
 // `rgba`: 16 pixels row by row, red, green, blue, alpha. BC4 keeps red,

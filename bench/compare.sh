@@ -3,7 +3,8 @@
 # mipmap chain, tovrel at its automatic compression (DXT1, or DXT5 where
 # alpha is soft) and ImageMagick at its defaults (DXT1, or DXT5 where the
 # picture has alpha). COMPRESSION=<keyword> sets tovrel's
-# --DDS-COMPRESSION, MAGICK_COMPRESSION=dxt1|dxt5 ImageMagick's. tovrel runs back to back, then interleaved with
+# --DDS-COMPRESSION, TOVREL_OPTIONS further options of tovrel's (such as
+# --texture-type=normal), MAGICK_COMPRESSION=dxt1|dxt5 ImageMagick's. tovrel runs back to back, then interleaved with
 # ImageMagick's conversion (the speed ratio comes from these); median wall
 # and system time and peak memory (from /usr/bin/time -v).
 #   bash bench/compare.sh [runs] [picture]   (default 5 runs each)
@@ -24,6 +25,8 @@ bench_setup
 # runs with the same command.
 tovrel_cmd=(./build/tovrel -i "$input" -o "$work/tovrel")
 [ -n "${COMPRESSION:-}" ] && tovrel_cmd+=("--dds-compression=$COMPRESSION")
+# TOVREL_OPTIONS: further options of tovrel's, split at blanks.
+[ -n "${TOVREL_OPTIONS:-}" ] && read -ra extra <<<"$TOVREL_OPTIONS" && tovrel_cmd+=("${extra[@]}")
 "${tovrel_cmd[@]}" >/dev/null 2>&1 || true
 if [ ! -f "$work/tovrel/in.dds" ]; then
   tovrel_cmd=(./build/convert_bench "$input" "$work/tovrel" ${COMPRESSION:+"$COMPRESSION"})

@@ -160,9 +160,15 @@ void chooseNaming(HeaderReader& header, ConversionSettings& settings) {
 }
 
 // After the naming: the header's 35th byte, so the earlier cases keep
-// their meaning. 5 is a value without a keyword.
+// their meaning. Its low three bits choose the compression (7 is a value
+// without a keyword), the next two the texture type, the next sRGB and the
+// top bit a kept coverage.
 void chooseCompression(HeaderReader& header, ConversionSettings& settings) {
-    settings.DDSCompression = header.byte() % 6;
+    const std::uint8_t choice = header.byte();
+    settings.DDSCompression = choice % 8;
+    settings.TextureType = (choice >> 3) % 4 % 3;
+    settings.SRGBTexture = (choice >> 5) & 1;
+    settings.KeepCoverage = choice >> 7 ? 128 : 0;
 }
 
 // One font per size, style and effect, created on first use and kept:

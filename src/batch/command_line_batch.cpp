@@ -66,6 +66,11 @@ const SummaryLine kDdsLines[] = {
     {"DDS BPP: ", [](const Settings& s) { return str(s.DDSBPP); }, validBitDepth, RunCheck::InvalidBitDepth},
     {"DDS Compression: ", [](const Settings& s) { return keyword(kDdsCompression, s.DDSCompression); },
      validCompression, RunCheck::InvalidCompression},
+    {"Texture Type: ", [](const Settings& s) { return keyword(kTextureType, s.TextureType); }, validTextureType,
+     RunCheck::InvalidTextureType},
+    {"sRGB Texture: ", [](const Settings& s) { return str(s.SRGBTexture); }},
+    {"Keep Coverage: ", [](const Settings& s) { return str(s.KeepCoverage); }, validKeepCoverage,
+     RunCheck::InvalidKeepCoverage},
 };
 
 const SummaryLine kRotationLines[] = {

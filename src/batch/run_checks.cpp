@@ -23,6 +23,8 @@ constexpr CheckWords kCheckWords[] = {
     {RunCheck::InvalidConversionType, "Invalid conversion type"},
     {RunCheck::InvalidBitDepth, "Invalid dds-bpp value"},
     {RunCheck::InvalidCompression, "Invalid dds-compression value"},
+    {RunCheck::InvalidTextureType, "Invalid texture-type value"},
+    {RunCheck::InvalidKeepCoverage, "Invalid keep-coverage value"},
     {RunCheck::InvalidWidth, "Invalid width value"},
     {RunCheck::InvalidHeight, "Invalid height value"},
     {RunCheck::InvalidBrightness, "Invalid brightness value"},
@@ -48,6 +50,8 @@ bool correctingColour(const ConversionSettings& s) { return s.DoImageColorCorrec
 const ValueCheck kValueChecks[] = {
     {always, validBitDepth, RunCheck::InvalidBitDepth},
     {always, validCompression, RunCheck::InvalidCompression},
+    {always, validTextureType, RunCheck::InvalidTextureType},
+    {always, validKeepCoverage, RunCheck::InvalidKeepCoverage},
     {resizing, validWidth, RunCheck::InvalidWidth},
     {resizing, validHeight, RunCheck::InvalidHeight},
     {correctingColour, validBrightness, RunCheck::InvalidBrightness},
@@ -73,6 +77,13 @@ bool validBitDepth(const ConversionSettings& settings) {
 bool validCompression(const ConversionSettings& settings) {
     return settings.DDSCompression >= 0 && std::cmp_less(settings.DDSCompression, kDdsCompressionKeywords.size());
 }
+
+bool validTextureType(const ConversionSettings& settings) {
+    return settings.TextureType >= 0 && std::cmp_less(settings.TextureType, kTextureTypeKeywords.size());
+}
+
+// An alpha value: 0 (off) to 255.
+bool validKeepCoverage(const ConversionSettings& settings) { return settings.KeepCoverage >= 0 && settings.KeepCoverage <= 255; }
 
 bool validWidth(const ConversionSettings& settings) { return settings.ImageWidth != 0; }
 bool validHeight(const ConversionSettings& settings) { return settings.ImageHeight != 0; }

@@ -13,6 +13,11 @@
 // outcome, and turned into DXT1 afterwards when every alpha is 0 or 255:
 // the colour half of an opaque DXT5 block is that block's DXT1 block, so
 // only the blocks with transparent pixels are encoded again.
+//
+// A normal or single-channel map (texture_kind.h) writes other channels
+// than the picture's: the core that takes a block row turns its decoded
+// pixel rows into them (unit vectors, grey) just before compressing it,
+// and the chain below is built by the kind's rule, as on the general path.
 #include <algorithm>
 #include <atomic>
 #include <memory>
@@ -26,6 +31,7 @@
 #include "engine/dds/dds_file.h"
 #include "engine/dds/dds_format.h"
 #include "engine/dds/dds_save.h"
+#include "engine/dds/texture_kind.h"
 #include "engine/direct_convert.h"
 #include "engine/base/image_memory.h"
 #include "engine/png/png_decode.h"
@@ -86,6 +92,7 @@ void awaitTouched(PageTouches& pages, std::size_t end) {
 struct TopLevelWork {
     PixelLevel top;
     DdsFormat format = DdsFormat::Dxt1;
+    PixelRowRule channels = nullptr;  // what the decoded rows become first
     std::uint8_t* blocks = nullptr;  // the top level's place in the file
     std::atomic<std::uint32_t> rowsIn{0};
     std::atomic<std::uint32_t> nextBlockRow{0};
@@ -108,17 +115,28 @@ void deliverRows(TopLevelWork& work, std::uint32_t rows) {
     work.rowsIn.notify_all();
 }
 
+// The four pixel rows of block row `row` take the channels the texture
+// kind writes (a normal map's unit vectors, a single-channel map's grey).
+void makeChannels(TopLevelWork& work, std::uint32_t row) {
+    if (!work.channels) return;
+    auto* pixels = const_cast<std::uint8_t*>(work.top.top);
+    for (std::uint32_t y = row * 4; y < std::min(work.top.height, (row + 1) * 4); ++y)
+        work.channels(pixels + static_cast<std::ptrdiff_t>(y) * work.top.rowStride, work.top.width);
+}
+
 // Takes the next block row of the top level until none is left, each once
-// its pixel rows are in. Both cores run it; they never take the same row.
-// Uncompressed pixels are decoded into the file itself: nothing to do.
+// its pixel rows are in, makes its channels and compresses it. Both cores
+// run it; they never take the same row. Uncompressed pixels are decoded
+// into the file itself: only the channels are left to make.
 void compressTopLevel(TopLevelWork& work) {
     const DdsFormatRow& format = ddsFormatRow(work.format);
-    if (!format.encodeBlock) return;
+    if (!format.encodeBlock && !work.channels) return;
     const std::uint32_t blockRows = blocksAcross(work.top.height);
-    const std::size_t rowBytes = std::size_t{blocksAcross(work.top.width)} * format.unitBytes;
+    const std::size_t rowBytes = std::size_t{unitsAlong(work.format, work.top.width)} * format.unitBytes;
     for (std::uint32_t row = work.nextBlockRow.fetch_add(1); row < blockRows; row = work.nextBlockRow.fetch_add(1)) {
         if (!waitForRows(work, std::min(work.top.height, (row + 1) * 4))) return;
-        encodeUnitRow(work.format, work.top, row, work.blocks + row * rowBytes);
+        makeChannels(work, row);
+        if (format.encodeBlock) encodeUnitRow(work.format, work.top, row, work.blocks + row * rowBytes);
     }
 }
 
@@ -146,12 +164,11 @@ int decodeWhileCompressing(const std::string& path, TopLevelWork& work) {
     return depth;  // the helper is joined here
 }
 
-// The format the file is compressed in while decoding: the setting's, or
-// for the automatic one the likely outcome (see the top of the file).
-DdsFormat formatWhileDecoding(int compressionSetting, const PngHeader& header) {
-    const DdsCompression compression = compressionOf(compressionSetting);
-    if (compression != DdsCompression::Auto) return formatFor(compression, false);
-    return pngMayHoldAlpha(header) ? DdsFormat::Dxt5 : DdsFormat::Dxt1;
+// The plan the file is made by while decoding: the setting's format, or
+// for the automatic one of a colour map the likely outcome (see the top of
+// the file).
+TexturePlan planWhileDecoding(const ConversionSettings& settings, const PngHeader& header) {
+    return texturePlan(settings, planLooksAtAlpha(settings) && pngMayHoldAlpha(header));
 }
 
 // A DXT5 file of a picture whose alpha turned out 0 or 255 everywhere as
@@ -165,11 +182,12 @@ DdsFileBytes asDxt1(const PixelLevel& top, const DdsFileBytes& dxt5) {
 
 // The file of the picture when the decode takes it; empty bytes when it
 // does not, or memory is short.
-DdsFileBytes encodeWhileDecoding(BatchJob& job, const PngHeader& header, int compressionSetting) {
+DdsFileBytes encodeWhileDecoding(BatchJob& job, const PngHeader& header, const ConversionSettings& settings) {
     const std::uint32_t width = header.width, height = header.height;
     const std::optional<std::uint64_t> bytes = checkedSize(width, height, 4, PTRDIFF_MAX);
     if (!bytes) return {};
-    const DdsFormat format = formatWhileDecoding(compressionSetting, header);
+    const TexturePlan plan = planWhileDecoding(settings, header);
+    const DdsFormat format = plan.format;
     DdsFileBytes file = newDdsFile(format, width, height);
     // Uncompressed pixels are the file's own top level.
     const bool intoFile = !ddsFormatRow(format).encodeBlock;
@@ -179,6 +197,7 @@ DdsFileBytes encodeWhileDecoding(BatchJob& job, const PngHeader& header, int com
     TopLevelWork work;
     work.top = {top, static_cast<std::ptrdiff_t>(width) * 4, width, height};
     work.format = format;
+    work.channels = plan.channels;
     work.blocks = file.bytes.get() + file.dataOffset;
     work.pages.base = top;
     work.pages.bytes = *bytes;
@@ -189,11 +208,10 @@ DdsFileBytes encodeWhileDecoding(BatchJob& job, const PngHeader& header, int com
     if (depth == 0) return {};
     job.sourceBitDepth = depth;
     decideTargetDepth(job);
-    if (format == DdsFormat::Dxt5 && compressionOf(compressionSetting) == DdsCompression::Auto &&
-        !hasSoftAlpha(work.top))
+    if (format == DdsFormat::Dxt5 && planLooksAtAlpha(settings) && !hasSoftAlpha(work.top))
         file = asDxt1(work.top, file);
     MipChain chain;
-    if (!file.bytes || !buildMipChain(work.top, chain)) return {};
+    if (!file.bytes || !buildMipChain(work.top, chain, plan.chain)) return {};
     encodeLevels(chain, 1, file);
     return file;
 }
@@ -206,7 +224,7 @@ FormatOnlyOutcome convertOnlyTheFormat(BatchJob& job, const ConversionSettings& 
         return FormatOnlyOutcome::NotTaken;
     if (!everyStageLeavesAsIs(settings, job, {header.width, header.height})) return FormatOnlyOutcome::NotTaken;
     std::lock_guard lock(ddsWriterMutex());
-    const DdsFileBytes file = encodeWhileDecoding(job, header, settings.DDSCompression);
+    const DdsFileBytes file = encodeWhileDecoding(job, header, settings);
     if (!file.bytes) return FormatOnlyOutcome::NotTaken;
     return storeDdsFile(file, header.width, header.height, job, settings) ? FormatOnlyOutcome::Converted
                                                                            : FormatOnlyOutcome::Failed;

@@ -31,12 +31,36 @@ constexpr std::array<CompressionText, kDdsCompressionKeywords.size()> kCompressi
     {"Compression DXT5", "Compression DXT5 Hint"},
     {"Compression BC7", "Compression BC7 Hint"},
     {"Compression None", "Compression None Hint"},
+    {"Compression BC4", "Compression BC4 Hint"},
+    {"Compression BC5", "Compression BC5 Hint"},
 }};
 
-std::vector<std::string> compressionEntries() {
+// The Texture Type list's entries and the line under it, in the order of
+// TextureType.
+constexpr std::array<CompressionText, kTextureTypeKeywords.size()> kTextureTypeTexts{{
+    {"Texture Color", "Texture Color Hint"},
+    {"Texture Normal", "Texture Normal Hint"},
+    {"Texture Single", "Texture Single Hint"},
+}};
+
+// The rows of the DDS sub-area, which scrolls: compression, its note,
+// texture type, its line, sRGB, coverage.
+constexpr int kDdsRowsHeight = 13 + 30 * 8;
+
+template <std::size_t N>
+std::vector<std::string> entriesOf(const std::array<CompressionText, N>& texts) {
     std::vector<std::string> entries;
-    for (const CompressionText& text : kCompressionTexts) entries.push_back(prefText(text.entry));
+    for (const CompressionText& text : texts) entries.push_back(prefText(text.entry));
     return entries;
+}
+
+// The note of the chosen entry; a stored value without an entry leaves
+// the list without selection and the note empty.
+template <std::size_t N>
+void showHint(const QComboBox* list, QLabel* note, const std::array<CompressionText, N>& texts) {
+    const int chosen = list->currentIndex();
+    const bool listed = chosen >= 0 && static_cast<std::size_t>(chosen) < texts.size();
+    note->setText(listed ? qt(prefText(texts[static_cast<std::size_t>(chosen)].hint)) : QString());
 }
 
 // The list position of the output format the list's selection names.
@@ -121,13 +145,17 @@ void buildOutputPage(PreferencesWindow& window, AppState& state) {
         window.outputFormat->setIconSize(QSize(kListIconSize, kListIconSize));
         fillOutputFormatList(window.outputFormat, state.conversion, state.images, false);
     }
-    window.ddsArea = addArea(rows.area, kSubAreaTop, kSubAreaHeight);
-    RowList ddsRows{window.ddsArea};
+    RowList ddsRows{addScrollArea(rows.area, kSubAreaTop, kSubAreaHeight, kDdsRowsHeight, &window.ddsArea)};
     window.ddsBpp = addList(addRow(ddsRows, "Bits Per Pixel"), kSilent, {});
     fillDdsDepths(window.ddsBpp, state.conversion.DDSBPP);
     window.ddsCompression = boundList(window.bound, addRow(ddsRows, "Compression"), kDdsCompressionChoice,
-                                      compressionEntries(), &ConversionSettings::DDSCompression);
+                                      entriesOf(kCompressionTexts), &ConversionSettings::DDSCompression);
     window.ddsCompressionHint = addNote(ddsRows);
+    window.textureType = boundList(window.bound, addRow(ddsRows, "Texture Type"), kTextureTypeChoice,
+                                   entriesOf(kTextureTypeTexts), &ConversionSettings::TextureType);
+    window.textureTypeHint = addNote(ddsRows, 1);
+    boundCheck(window.bound, addRow(ddsRows, "sRGB Texture"), kSilent, &ConversionSettings::SRGBTexture);
+    bindPair(window, kKeepCoveragePair, addRow(ddsRows, "Keep Coverage"), 0, 255, &ConversionSettings::KeepCoverage);
 }
 
 void buildAdvancedPage(PreferencesWindow& window, AppState& state) {
@@ -155,13 +183,12 @@ void showOutputArea(PreferencesWindow& window) {
     window.ddsArea->setVisible(format && kOutputFormatList[*format] == "dds");
 }
 
-// A stored value without an entry leaves the list without selection and
-// the note empty.
 void showCompressionHint(PreferencesWindow& window) {
-    const int chosen = window.ddsCompression->currentIndex();
-    const bool listed = chosen >= 0 && static_cast<std::size_t>(chosen) < kCompressionTexts.size();
-    window.ddsCompressionHint->setText(listed ? qt(prefText(kCompressionTexts[static_cast<std::size_t>(chosen)].hint))
-                                              : QString());
+    showHint(window.ddsCompression, window.ddsCompressionHint, kCompressionTexts);
+}
+
+void showTextureTypeHint(PreferencesWindow& window) {
+    showHint(window.textureType, window.textureTypeHint, kTextureTypeTexts);
 }
 
 void enableTimestampRow(PreferencesWindow& window) {

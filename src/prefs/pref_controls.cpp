@@ -41,7 +41,6 @@ constexpr int kLabelY = 8;    // 13 + 30 row
 constexpr int kTypingLimit = 99999;
 constexpr int kUnitListWidth = 70;
 constexpr int kRowEnd = 410;  // where the controls of a row end
-constexpr int kNoteRows = 2;
 constexpr int kGammaLow = 1;
 constexpr int kGammaHigh = 999;
 constexpr int kSwatchWidth = 34;
@@ -115,12 +114,12 @@ QWidget* addRow(RowList& rows, std::string_view labelKey) {
     return holder;
 }
 
-QLabel* addNote(RowList& rows) {
+QLabel* addNote(RowList& rows, int lines) {
     auto* holder = new QWidget(rows.area);
-    holder->setGeometry(0, kRowStep * rows.count + kRowOffset, rows.area->width(), kNoteRows * kRowStep);
-    rows.count += kNoteRows;
+    holder->setGeometry(0, kRowStep * rows.count + kRowOffset, rows.area->width(), lines * kRowStep);
+    rows.count += lines;
     auto* note = new QLabel(holder);
-    note->setGeometry(kControlX, 0, kRowEnd - kControlX, kNoteRows * kRowStep - kControlY);
+    note->setGeometry(kControlX, 0, kRowEnd - kControlX, lines * kRowStep - kControlY);
     note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     note->setWordWrap(true);
     return note;

@@ -44,8 +44,8 @@ struct RowList {
 };
 QWidget* addRow(RowList& rows, std::string_view labelKey);
 // A note under the row before, at the controls' x: it wraps within the
-// controls' width and takes the room of two rows.
-QLabel* addNote(RowList& rows);
+// controls' width and takes the room of `lines` rows (two by default).
+QLabel* addNote(RowList& rows, int lines = 2);
 QComboBox* addList(QWidget* row, int control, const std::vector<std::string>& texts, int width = 240);
 QCheckBox* addCheck(QWidget* row, int control);
 QLineEdit* addTextField(QWidget* row, int width = 240);

@@ -167,6 +167,7 @@ void takeNoTabStops(PreferencesWindow& window) {
 void showDependentRows(PreferencesWindow& window) {
     showOutputArea(window);
     showCompressionHint(window);
+    showTextureTypeHint(window);
     enableTimestampRow(window);
     enableTransformRows(window);
     enableAdjustmentRows(window);
@@ -220,6 +221,7 @@ DialogOutcome handleControl(AppState& state, PreferencesWindow& window, ControlI
         case kEscapeKey: return {.closed = true};
         case kOutputFormatChoice: showOutputArea(window); return {};
         case kDdsCompressionChoice: showCompressionHint(window); return {};
+        case kTextureTypeChoice: showTextureTypeHint(window); return {};
         case kFileTimestampChoice: enableTimestampRow(window); return {};
         case kCustomTimestampPicker: window.customTimestampEdited = true; return {};
         case kRotationSwitch:

@@ -54,6 +54,7 @@ enum PairId : int {
     kImageOpacityPair,
     kImageRotationPair,
     kImageScalePair,
+    kKeepCoveragePair,
     kPairCount
 };
 
@@ -88,6 +89,8 @@ struct PreferencesWindow {
     QComboBox* ddsBpp = nullptr;
     QComboBox* ddsCompression = nullptr;
     QLabel* ddsCompressionHint = nullptr;  // what the chosen compression does
+    QComboBox* textureType = nullptr;
+    QLabel* textureTypeHint = nullptr;  // what the chosen texture type does
 
     // Advanced
     QLineEdit* filenameMask = nullptr;
@@ -176,6 +179,7 @@ void readAdvancedPage(const PreferencesWindow& window, AppState& state);
 // Dependent rows and sub-areas, after filling and on their switch's event.
 void showOutputArea(PreferencesWindow& window);
 void showCompressionHint(PreferencesWindow& window);
+void showTextureTypeHint(PreferencesWindow& window);
 void enableTimestampRow(PreferencesWindow& window);
 void enableTransformRows(PreferencesWindow& window);
 void enableAdjustmentRows(PreferencesWindow& window);

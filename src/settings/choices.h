@@ -22,8 +22,12 @@ enum class FontEffect : std::uint8_t { None, Underline, StrikeThrough };
 enum class TextAlignment : std::uint8_t { Left, Center, Right };
 enum class Boundary : std::uint8_t { Image, Frame };
 enum class TimestampSource : std::uint8_t { Current, Original, Custom };
-// Auto: DXT1 when every alpha is 0 or 255, DXT5 otherwise; None: 32-bit pixels.
-enum class DdsCompression : std::uint8_t { Auto, Dxt1, Dxt5, Bc7, None };
+// Auto: the texture type's own choice (a colour map: DXT1 when every alpha
+// is 0 or 255, DXT5 otherwise); None: 32-bit pixels; Bc4 and Bc5: one and
+// two channels.
+enum class DdsCompression : std::uint8_t { Auto, Dxt1, Dxt5, Bc7, None, Bc4, Bc5 };
+// What a picture holds: colours, unit vectors in RGB, or one grey value.
+enum class TextureType : std::uint8_t { Color, Normal, Single };
 
 // The run mode the command line chooses: a plain run, a debug run that logs
 // every file ("-DEBUG"), or the screenshot command ("T").
@@ -90,4 +94,10 @@ static_assert(choice_check::named(kDdsCompressionKeywords, DdsCompression::Dxt1,
 static_assert(choice_check::named(kDdsCompressionKeywords, DdsCompression::Dxt5, "DXT5"));
 static_assert(choice_check::named(kDdsCompressionKeywords, DdsCompression::Bc7, "BC7"));
 static_assert(choice_check::named(kDdsCompressionKeywords, DdsCompression::None, "NONE"));
-static_assert(kDdsCompressionKeywords.size() == 5);
+static_assert(choice_check::named(kDdsCompressionKeywords, DdsCompression::Bc4, "BC4"));
+static_assert(choice_check::named(kDdsCompressionKeywords, DdsCompression::Bc5, "BC5"));
+static_assert(kDdsCompressionKeywords.size() == 7);
+static_assert(choice_check::named(kTextureTypeKeywords, TextureType::Color, "COLOR"));
+static_assert(choice_check::named(kTextureTypeKeywords, TextureType::Normal, "NORMAL"));
+static_assert(choice_check::named(kTextureTypeKeywords, TextureType::Single, "SINGLE"));
+static_assert(kTextureTypeKeywords.size() == 3);

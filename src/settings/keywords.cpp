@@ -65,6 +65,7 @@ const std::vector<std::vector<Keyword>>& tables() {
         numbered({"FIXED"}),
         numbered(kTimestampSourceKeywords),
         numbered(kDdsCompressionKeywords),
+        numbered(kTextureTypeKeywords),
     };
     return all;
 }

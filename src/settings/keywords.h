@@ -33,6 +33,7 @@ enum KeywordTableId : int {
     kSizeMode = 21,
     kTimestampSource = 22,
     kDdsCompression = 23,
+    kTextureType = 24,
 };
 
 // The tables whose values have names in code (settings/choices.h): a
@@ -48,7 +49,9 @@ inline constexpr std::array<std::string_view, 3> kTextAlignmentKeywords{"LEFT", 
 inline constexpr std::array<std::string_view, 2> kBoundaryKeywords{"IMAGE", "FRAME"};
 inline constexpr std::array<std::string_view, 3> kTimestampSourceKeywords{"CURRENT", "ORIGINAL", "CUSTOM"};
 // Its own table: the shared compression table names 0 "none".
-inline constexpr std::array<std::string_view, 5> kDdsCompressionKeywords{"AUTO", "DXT1", "DXT5", "BC7", "NONE"};
+inline constexpr std::array<std::string_view, 7> kDdsCompressionKeywords{"AUTO", "DXT1", "DXT5", "BC7",
+                                                                          "NONE", "BC4",  "BC5"};
+inline constexpr std::array<std::string_view, 3> kTextureTypeKeywords{"COLOR", "NORMAL", "SINGLE"};
 
 // The value of a keyword, compared after upper-casing (no trimming); 0 for
 // an unknown keyword or table.

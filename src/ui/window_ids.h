@@ -101,6 +101,7 @@ enum PrefsControl : int {
     kGammaSpin,
     kGammaSpinDone,
     kDdsCompressionChoice,
+    kTextureTypeChoice,
 };
 inline constexpr int kFirstColorFieldControl = 50;  // + ColorFieldId
 inline constexpr int kFirstPairControl = 100;       // slider 100 + 2 x PairId, spin field one more

@@ -14,7 +14,8 @@ namespace {
 // The summary of a debug run with default settings, after "Input: ".
 Lines defaultSummary(const std::string& input, const std::string& outputFolder) {
     return {"Input: " + input,   "Output: " + outputFolder, "Conversion: dds",
-            "DDS BPP: 0",        "DDS Compression: auto",   "Flip Horizontal: 0",
+            "DDS BPP: 0",        "DDS Compression: auto",   "Texture Type: color",
+            "sRGB Texture: 0",   "Keep Coverage: 0",        "Flip Horizontal: 0",
             "Flip Vertical: 0",  "Greyscale: 0",            "Frame: none",
             "Watermark: none",
             "Filename Mask: %filename%.%ext%", "File Timestamp: current", "Keep Subfolders: 1"};
@@ -41,7 +42,8 @@ TEST(ConsoleRun, DebugRunWithEveryTransformAndATextWatermark) {
     WorkFolder work;
     const std::string input = work.picture("pic.png", 40, 30);
     const RunResult run = work.run({
-        "-i", input, "-d", "--dds-bpp=32", "--dds-compression=Dxt1",
+        "-i", input, "-d", "--dds-bpp=32", "--dds-compression=Dxt1", "--texture-type=Single", "--srgb",
+        "--keep-coverage=200",
         "--rotation-type=Advanced", "--rotation=90", "--rotation-back-color=FF8000",
         "--width=50", "--width-unit=percent", "--height=20", "--height-unit=PIXELS", "--keep-aspect-ratio",
         "--resize-type=largeimages", "--resize-algorithm=Lanczos", "--flip-vertical",
@@ -65,6 +67,9 @@ TEST(ConsoleRun, DebugRunWithEveryTransformAndATextWatermark) {
                                          "Conversion: dds",
                                          "DDS BPP: 32",
                                          "DDS Compression: dxt1",
+                                         "Texture Type: single",
+                                         "sRGB Texture: 1",
+                                         "Keep Coverage: 200",
                                          "Image Rotation Type: advanced",
                                          "Image Rotation: 90",
                                          "Image Rotation Back Color: FF8000",
@@ -103,6 +108,9 @@ TEST(ConsoleRun, DebugRunWithAnImageWatermark) {
                                          "Conversion: dds",
                                          "DDS BPP: 0",
                                          "DDS Compression: auto",
+                                         "Texture Type: color",
+                                         "sRGB Texture: 0",
+                                         "Keep Coverage: 0",
                                          "Flip Horizontal: 0",
                                          "Flip Vertical: 0",
                                          "Greyscale: 0",
@@ -195,6 +203,10 @@ TEST(ConsoleRunChecks, EachCheckPrintsItsLine) {
         {"conversion type in capitals", [](WorkFolder& w) { return Lines{"-i", w.input, "--conversion=DDS"}; },
          "Error: Invalid conversion type"},
         {"dds-bpp 24", [](WorkFolder& w) { return Lines{"-i", w.input, "--dds-bpp=24"}; }, "Error: Invalid dds-bpp value"},
+        {"keep-coverage 300", [](WorkFolder& w) { return Lines{"-i", w.input, "--keep-coverage=300"}; },
+         "Error: Invalid keep-coverage value"},
+        {"keep-coverage -5", [](WorkFolder& w) { return Lines{"-i", w.input, "--keep-coverage=-5"}; },
+         "Error: Invalid keep-coverage value"},
         {"width 0", [](WorkFolder& w) { return Lines{"-i", w.input, "--width=0", "--height=10"}; }, "Error: Invalid width value"},
         {"height without width", [](WorkFolder& w) { return Lines{"-i", w.input, "--height=10"}; }, "Error: Invalid width value"},
         {"width without height", [](WorkFolder& w) { return Lines{"-i", w.input, "--width=800"}; }, "Error: Invalid height value"},
@@ -268,7 +280,8 @@ TEST(ConsoleRunChecks, DebugSummaryStopsAtTheFailingCheck) {
     WorkFolder work;
     const RunResult run = work.run({"-d", "-i", work.input, "--brightness=5", "--contrast=101", "--gamma=50"});
     EXPECT_EQ(run.lines, (kBanner + Lines{"Preparing...", "Input: " + work.input, "Output: " + work.path,
-                                         "Conversion: dds", "DDS BPP: 0", "DDS Compression: auto", "Flip Horizontal: 0", "Flip Vertical: 0",
+                                         "Conversion: dds", "DDS BPP: 0", "DDS Compression: auto", "Texture Type: color",
+                                         "sRGB Texture: 0", "Keep Coverage: 0", "Flip Horizontal: 0", "Flip Vertical: 0",
                                          "Brightness: 5", "Contrast: 101", "Error: Invalid contrast value"}));
 }
 

@@ -135,6 +135,8 @@ std::vector<NumberOption> numberOptions() {
                                          "Error: Invalid contrast value"}},
         {"DdsBpp", "--dds-bpp=", {}, {"Error: Invalid dds-bpp value", "Error: Invalid dds-bpp value",
                                       "Error: Invalid dds-bpp value"}},
+        {"KeepCoverage", "--keep-coverage=", {}, {"Error: Invalid keep-coverage value", "Error: Invalid keep-coverage value",
+                                                  "Error: Invalid keep-coverage value"}},
         // A number is no keyword: the compression stays automatic.
         {"DdsCompressionTakesNoNumber", "--dds-compression=", {}, {ok, ok, ok}},
         {"JpgQualityHasNoEffect", "--jpg-quality=", {}, {ok, ok, ok}},

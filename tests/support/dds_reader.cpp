@@ -23,11 +23,20 @@ bool isBc7(const DdsHeader& h) {
     return h.fourCC == "DX10" && (h.dxgiFormat == kDxgiBc7Unorm || h.dxgiFormat == kDxgiBc7UnormSrgb);
 }
 
+// BC4 and BC5 as other writers name them: FourCCs ATI1, BC4U, ATI2, BC5U,
+// or the DX10 header's unsigned formats.
+bool isBc4(const DdsHeader& h) {
+    return h.fourCC == "ATI1" || h.fourCC == "BC4U" || (h.fourCC == "DX10" && (h.dxgiFormat == 79 || h.dxgiFormat == 80));
+}
+bool isBc5(const DdsHeader& h) {
+    return h.fourCC == "ATI2" || h.fourCC == "BC5U" || (h.fourCC == "DX10" && (h.dxgiFormat == 82 || h.dxgiFormat == 83));
+}
+
 std::size_t headerBytes(const DdsHeader& h) { return h.fourCC == "DX10" ? kHeaderBytes + kDx10ExtensionBytes : kHeaderBytes; }
 
 std::uint64_t levelBytes(const DdsHeader& h, std::uint32_t width, std::uint32_t height) {
     if (!h.fourCC.empty()) {
-        const std::uint64_t blockBytes = h.fourCC == "DXT1" ? 8 : 16;
+        const std::uint64_t blockBytes = h.fourCC == "DXT1" || isBc4(h) ? 8 : 16;
         return std::uint64_t{(width + 3) / 4} * ((height + 3) / 4) * blockBytes;
     }
     return std::uint64_t{width} * height * (h.rgbBitCount / 8);
@@ -49,12 +58,14 @@ void decodeBlocks(const DdsHeader& h, std::uint32_t width, std::uint32_t height,
                   std::vector<std::uint8_t>& rgba) {
     const std::uint32_t blocksWide = (width + 3) / 4, blocksHigh = (height + 3) / 4;
     const bool dxt1 = h.fourCC == "DXT1";
-    const std::size_t blockBytes = dxt1 ? 8 : 16;
+    const std::size_t blockBytes = dxt1 || isBc4(h) ? 8 : 16;
     for (std::uint32_t by = 0; by < blocksHigh; ++by) {
         for (std::uint32_t bx = 0; bx < blocksWide; ++bx) {
             const std::uint8_t* block = data + (std::size_t{by} * blocksWide + bx) * blockBytes;
             std::uint8_t pixels[16][4];
             const BlockDecoder decode = isBc7(h)               ? decodeBc7Block
+                                        : isBc4(h)             ? decodeBc4Block
+                                        : isBc5(h)             ? decodeBc5Block
                                         : dxt1                 ? decodeBc1Block
                                         : h.fourCC == "DXT3" ? decodeBc2Block
                                                                : decodeBc3Block;
@@ -146,7 +157,7 @@ DdsImage readDds(const std::string& bytes) {
     if (h.magic != "DDS " || h.size != 124) return failed(image, "not a DDS header");
     if (h.fourCC == "DX10" && bytes.size() < kHeaderBytes + kDx10ExtensionBytes)
         return failed(image, "shorter than a DDS header with its DX10 extension");
-    const bool known = h.fourCC == "DXT1" || h.fourCC == "DXT3" || h.fourCC == "DXT5" || isBc7(h) ||
+    const bool known = h.fourCC == "DXT1" || h.fourCC == "DXT3" || h.fourCC == "DXT5" || isBc7(h) || isBc4(h) || isBc5(h) ||
                        (h.fourCC.empty() && (h.pixelFormatFlags & kRgbFlag) && h.rgbBitCount == 32);
     if (!known)
         return failed(image, "pixel format not decoded here: '" + h.fourCC + "'" +

@@ -1,7 +1,7 @@
 // Reads a DDS file back for tests and the quality bench: the header
 // fields, whether the data of every mip level is present, and every level
-// present decoded to RGBA (DXT1, DXT3, DXT5, BC7 behind the DX10 header
-// extension, or uncompressed 32-bit with bit masks).
+// present decoded to RGBA (DXT1, DXT3, DXT5, BC4 and BC5, BC7 behind the
+// DX10 header extension, or uncompressed 32-bit with bit masks).
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,7 @@ struct DdsHeader {
     std::uint32_t mipMapCount = 0;
     std::uint32_t pixelFormatSize = 0;
     std::uint32_t pixelFormatFlags = 0;
-    std::string fourCC;  // "DXT1", "DXT3", "DXT5", "DX10" or "" when uncompressed
+    std::string fourCC;  // "DXT1", "DXT3", "DXT5", "ATI1", "ATI2", "DX10" or "" when uncompressed
     std::uint32_t rgbBitCount = 0;
     std::uint32_t redMask = 0;
     std::uint32_t greenMask = 0;

@@ -105,9 +105,9 @@ TEST(CommandLineRun, LinesGoOnlyToTheGivenSink) {
     r.job.runMode = RunMode::Debug;
     collectedLines.clear();
     EXPECT_EQ(r.run(false, collectLine), Lines{});
-    ASSERT_EQ(collectedLines.size(), 22u);
+    ASSERT_EQ(collectedLines.size(), 25u);
     EXPECT_EQ(collectedLines.front(), "Preparing...");
-    EXPECT_EQ(collectedLines[17], "Processing: " + r.input);
+    EXPECT_EQ(collectedLines[20], "Processing: " + r.input);
     EXPECT_EQ(collectedLines.back(), "Files converted: 1 of 1");
 
     ConsoleRun silent;  // without a sink the run still converts
@@ -125,6 +125,9 @@ TEST(CommandLineRun, DebugRunWithDefaults) {
                               "Conversion: dds",
                               "DDS BPP: 0",
                               "DDS Compression: auto",
+                              "Texture Type: color",
+                              "sRGB Texture: 0",
+                              "Keep Coverage: 0",
                               "Flip Horizontal: 0",
                               "Flip Vertical: 0",
                               "Greyscale: 0",
@@ -150,7 +153,7 @@ TEST(CommandLineRun, DebugSummaryOfEveryBlock) {
     r.useInput("list.txt", "a.png\n");
     r.job.runMode = RunMode::Debug;
     ConversionSettings& s = r.settings;
-    s.DDSBPP = 32, s.DDSCompression = 3;
+    s.DDSBPP = 32, s.DDSCompression = 3, s.TextureType = 1, s.SRGBTexture = 1, s.KeepCoverage = 128;
     s.DoImageRotation = 1, s.ImageRotationType = 1, s.TransformImageRotation = 45, s.ImageRotationBackColor = "FF8000";
     s.DoImageResize = 1, s.ImageWidth = 50, s.ImageWidthUnit = 1, s.ImageHeight = 200, s.ImageHeightUnit = 0;
     s.KeepAspectRatio = 1, s.ImageResizeType = 1, s.ImageResizeAlgorithm = 5;
@@ -171,6 +174,9 @@ TEST(CommandLineRun, DebugSummaryOfEveryBlock) {
                                   "Conversion: dds",
                                   "DDS BPP: 32",
                                   "DDS Compression: bc7",
+                                  "Texture Type: normal",
+                                  "sRGB Texture: 1",
+                                  "Keep Coverage: 128",
                                   "Image Rotation Type: advanced",
                                   "Image Rotation: 45",
                                   "Image Rotation Back Color: FF8000",
@@ -286,7 +292,10 @@ TEST(CommandLineRun, BoundaryValuesPass) {
     using Setup = std::function<void(ConsoleRun&)>;
     struct Case { const char* what; Setup setup; } cases[] = {
         {"bpp 32", [](ConsoleRun& r) { r.settings.DDSBPP = 32; }},
-        {"compression none, the last keyword", [](ConsoleRun& r) { r.settings.DDSCompression = 4; }},
+        {"compression bc5, the last keyword", [](ConsoleRun& r) { r.settings.DDSCompression = 6; }},
+        {"single-channel maps, the last texture type", [](ConsoleRun& r) { r.settings.TextureType = 2; }},
+        {"coverage kept at 1", [](ConsoleRun& r) { r.settings.KeepCoverage = 1; }},
+        {"coverage kept at 255", [](ConsoleRun& r) { r.settings.KeepCoverage = 255; }},
         {"type dds", [](ConsoleRun& r) { r.job.outputExtension = "dds"; }},
         {"gamma 0.01", [](ConsoleRun& r) { r.settings.DoImageColorCorrection = 1, r.settings.ImageGamma = 0.01f; }},
         {"gamma 9.99", [](ConsoleRun& r) { r.settings.DoImageColorCorrection = 1, r.settings.ImageGamma = 9.99f; }},

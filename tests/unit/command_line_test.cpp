@@ -101,6 +101,15 @@ TEST(CommandLineParse, SettingOptionsByValueRule) {
         {{"--dds-compression=dxt1", "--dds-compression=dxt3"}, [](auto& s) { EXPECT_EQ(s.DDSCompression, 0); }},
         {{"--dds-compression=3"}, [](auto& s) { EXPECT_EQ(s.DDSCompression, 0); }},  // keywords only, no numbers
         {{"--dds-compression=rle"}, [](auto& s) { EXPECT_EQ(s.DDSCompression, 0); }},  // another format's keyword
+        {{"--dds-compression=BC4"}, [](auto& s) { EXPECT_EQ(s.DDSCompression, 5); }},
+        {{"--dds-compression=bc5"}, [](auto& s) { EXPECT_EQ(s.DDSCompression, 6); }},
+        {{"--texture-type=Normal"}, [](auto& s) { EXPECT_EQ(s.TextureType, 1); }},
+        {{"--TEXTURE-TYPE=single", "--texture-type=metal"}, [](auto& s) { EXPECT_EQ(s.TextureType, 0); }},
+        {{"--srgb=0"}, [](auto& s) { EXPECT_EQ(s.SRGBTexture, 1); }},  // a flag takes no value
+        {{"--keep-coverage=128"}, [](auto& s) { EXPECT_EQ(s.KeepCoverage, 128); }},
+        {{"--keep-coverage=$FF"}, [](auto& s) { EXPECT_EQ(s.KeepCoverage, 255); }},
+        {{"--keep-coverage=half"}, [](auto& s) { EXPECT_EQ(s.KeepCoverage, 0); }},
+        {{"--keep-coverage=-5"}, [](auto& s) { EXPECT_EQ(s.KeepCoverage, -5); }},  // refused when the run starts
         {{"--xpm-bpp=24", "--jxr-bpp=48"}, [](auto& s) { EXPECT_EQ(s.XPMBPP, 24); EXPECT_EQ(s.JXRBPP, 48); }},
         {{"--gamma=2.2"}, [](auto& s) { EXPECT_FLOAT_EQ(s.ImageGamma, 2.2f); EXPECT_EQ(s.DoImageColorCorrection, 1); }},
         {{"--gamma=+Infinity"}, [](auto& s) { EXPECT_TRUE(std::isinf(s.ImageGamma)); }},

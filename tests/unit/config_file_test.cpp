@@ -69,6 +69,9 @@ Format = png
 Format = dds
 DDS BPP = 0
 DDS Compression = 0
+Texture Type = 0
+sRGB Texture = 0
+Keep Coverage = 0
 ; 
 [Transform]
 Do Image Rotation = 0
@@ -287,8 +290,16 @@ TEST(ConfigLoad, KeysAndValuesAsTheFileHoldsThem) {
         {"a DDS compression keyword is no number", "[Output]\nDDS Compression = BC7\n",
          [](const Records& r) { EXPECT_EQ(r.conversion.DDSCompression, 0); }},
         {"a DDS compression outside its table is kept for the run check",
-         "[Output]\nDDS Compression = 5\n[output]\nDDS Compression = 1\n",
-         [](const Records& r) { EXPECT_EQ(r.conversion.DDSCompression, 5); }},
+         "[Output]\nDDS Compression = 7\n[output]\nDDS Compression = 1\n",
+         [](const Records& r) { EXPECT_EQ(r.conversion.DDSCompression, 7); }},
+        {"the texture kind's three keys", "[Output]\nTexture Type = 1\nsRGB Texture = 1\nKeep Coverage = 128\n",
+         [](const Records& r) {
+             EXPECT_EQ(r.conversion.TextureType, 1);
+             EXPECT_EQ(r.conversion.SRGBTexture, 1);
+             EXPECT_EQ(r.conversion.KeepCoverage, 128);
+         }},
+        {"a kept coverage outside 0 to 255 is kept for the run check", "[Output]\nKeep Coverage = 300\n",
+         [](const Records& r) { EXPECT_EQ(r.conversion.KeepCoverage, 300); }},
         {"a negative DDS compression is kept for the run check", "[Output]\nDDS Compression = -1\n",
          [](const Records& r) { EXPECT_EQ(r.conversion.DDSCompression, -1); }},
         {"groups and keys ignore case, the first line wins",

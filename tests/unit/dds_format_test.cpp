@@ -96,8 +96,9 @@ TEST(DdsCompressionChoice, EachSettingNamesItsFormatAndAutoFollowsTheAlpha) {
     } cases[] = {
         {0, false, DdsFormat::Dxt1}, {0, true, DdsFormat::Dxt5},    {1, true, DdsFormat::Dxt1},
         {2, false, DdsFormat::Dxt5}, {3, false, DdsFormat::Bc7},    {4, true, DdsFormat::Bgra32},
+        {5, true, DdsFormat::Bc4},   {6, false, DdsFormat::Bc5},
         // Values without a keyword (an edited configuration file) are Auto.
-        {5, true, DdsFormat::Dxt5},  {-1, false, DdsFormat::Dxt1}, {258, true, DdsFormat::Dxt5},
+        {7, true, DdsFormat::Dxt5},  {-1, false, DdsFormat::Dxt1}, {258, true, DdsFormat::Dxt5},
     };
     for (const Case& c : cases)
         EXPECT_EQ(formatFor(compressionOf(c.stored), c.softAlpha), c.expected) << c.stored << " soft " << c.softAlpha;

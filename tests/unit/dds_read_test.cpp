@@ -60,6 +60,9 @@ constexpr WrittenKind kWrittenKinds[] = {
     {DdsFormat::Dxt5, DdsKind::Dxt5, "DXT5"},
     {DdsFormat::Bc7, DdsKind::Bc7, "BC7"},
     {DdsFormat::Bgra32, DdsKind::Rgb32, "A8R8G8B8"},
+    {DdsFormat::Bc4, DdsKind::Bc4, "BC4"},
+    {DdsFormat::Bc5, DdsKind::Bc5, "BC5"},
+    {DdsFormat::Bc7Srgb, DdsKind::Bc7, "BC7 sRGB"},
 };
 
 TEST(DdsRead, EveryKindTheWriterMakesReadsAsTheTestsReaderReadsIt) {
@@ -102,8 +105,12 @@ TEST(DdsRead, EveryKindTheWriterMakesDecodesAsPillowDecodesIt) {
         ASSERT_TRUE(file.info.ok) << file.info.error;
         RgbaPicture top;
         ASSERT_EQ(readDdsLevel(file, 0, top), DdsRead::Done);
-        EXPECT_TRUE(std::equal(top.rgba.begin(), top.rgba.end(), pillow.begin(), pillow.end(),
-                               [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); }));
+        // Pillow leaves a BC5 file's blue at 0; readers rebuild z there.
+        const std::size_t compared = c.format == DdsFormat::Bc5 ? 2 : 4;
+        for (std::size_t i = 0; i < top.rgba.size(); ++i)
+            if (i % 4 < compared) {
+                ASSERT_EQ(top.rgba[i], static_cast<std::uint8_t>(pillow[i])) << "byte " << i;
+            }
     }
 }
 
@@ -169,7 +176,9 @@ std::vector<HostileCase> hostileCases() {
         {"depth 4", withWord(withWord(dxt1, 8, 0x881007), 24, 4), "Volume textures are not supported"},
         {"width 0", withWord(dxt1, 16, 0), "The picture has no pixels"},
         {"height 0", withWord(dxt1, 12, 0), "The picture has no pixels"},
-        {"unknown FourCC", withWord(dxt1, 84, 0x31495441), "The pixel format \"ATI1\" is not supported"},
+        {"unknown FourCC", withWord(dxt1, 84, 0x33495441), "The pixel format \"ATI3\" is not supported"},
+        {"signed BC4", withWord(bc7, 128, 81), "The DXGI format 81 is not supported"},
+        {"signed BC5", withWord(bc7, 128, 84), "The DXGI format 84 is not supported"},
         {"unprintable FourCC", withWord(dxt1, 84, 0x00000071), "The pixel format \"q???\" is not supported"},
         {"no FourCC, no RGB", withWord(dxt1, 80, 0x20000), "The pixel format of the file is not supported"},
         {"16-bit pixels", uncompressedHeader(16, 0x40, 0xF800, 0x7E0, 0x1F, 0) + std::string(128, '\0'),
@@ -279,6 +288,40 @@ TEST(DdsRead, OtherWritersKindsDecodeToTheirPixels) {
     for (std::size_t i = 0; i < 16; ++i) {
         EXPECT_EQ(picture.rgba[i * 4 + 3], i * 17) << i;
         EXPECT_EQ(picture.rgba[i * 4], i < 4 ? 170 : 0) << i;
+    }
+}
+
+// BC4 and BC5 as other writers name them read as the FourCCs this program
+// writes: BC4U and BC5U, and the DX10 header's formats.
+TEST(DdsRead, OtherWritersNamesOfBc4AndBc5ReadAlike) {
+    struct Case {
+        DdsFormat format;
+        const char* fourCC;  // instead of ATI1 or ATI2; "DX10" with `dxgi`
+        std::uint32_t dxgi;
+        const char* name;
+    } cases[] = {
+        {DdsFormat::Bc4, "BC4U", 0, "BC4"}, {DdsFormat::Bc4, "DX10", 80, "BC4"}, {DdsFormat::Bc4, "DX10", 79, "BC4"},
+        {DdsFormat::Bc5, "BC5U", 0, "BC5"}, {DdsFormat::Bc5, "DX10", 83, "BC5"}, {DdsFormat::Bc5, "DX10", 82, "BC5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fourCC) + " " + std::to_string(c.dxgi));
+        const std::string ours = writtenFile(c.format);
+        std::string theirs = ours.substr(0, 128);
+        theirs.replace(84, 4, c.fourCC);
+        if (c.dxgi) {
+            std::string extension(20, '\0');
+            putWord(extension, 0, c.dxgi);
+            putWord(extension, 4, 3);  // a 2D texture
+            putWord(extension, 12, 1);  // one element
+            theirs += extension;
+        }
+        theirs += ours.substr(128);
+        const DdsFileInfo mine = readDdsInfo(spanOf(ours)), info = readDdsInfo(spanOf(theirs));
+        ASSERT_TRUE(info.ok) << info.error;
+        EXPECT_EQ(info.kindName, c.name);
+        ASSERT_EQ(info.levels.size(), mine.levels.size());
+        for (std::size_t level = 0; level < info.levels.size(); ++level)
+            EXPECT_EQ(decodeDdsLevel(spanOf(theirs), info, level).rgba, decodeDdsLevel(spanOf(ours), mine, level).rgba);
     }
 }
 

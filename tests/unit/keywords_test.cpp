@@ -4,7 +4,7 @@
 
 namespace {
 // The highest table id; the ids past it name no table.
-constexpr int kLastTable = kDdsCompression;
+constexpr int kLastTable = kTextureType;
 }  // namespace
 
 TEST(Keywords, TextToValue) {
@@ -19,6 +19,9 @@ TEST(Keywords, TextToValue) {
         {kDdsCompression, "AUTO", 0}, {kDdsCompression, "dxt1", 1}, {kDdsCompression, "Dxt5", 2},
         {kDdsCompression, "bc7", 3}, {kDdsCompression, "NONE", 4}, {kDdsCompression, "DXT3", 0},
         {kDdsCompression, "BC1", 0}, {kDdsCompression, "", 0}, {kCompression, "DXT1", 0},
+        {kDdsCompression, "bc4", 5}, {kDdsCompression, "BC5", 6}, {kDdsCompression, "ATI2", 0},
+        {kTextureType, "color", 0}, {kTextureType, "Normal", 1}, {kTextureType, "SINGLE", 2},
+        {kTextureType, "colour", 0}, {kTextureType, "roughness", 0},
         {kLastTable + 1, "ANY", 0}, {kLastTable + 1, "NONE", 0}, {-1, "ANY", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(KeywordToValue(c.table, c.text), c.expected) << c.table << " " << c.text;
@@ -31,7 +34,8 @@ TEST(Keywords, ValueToLowerCaseKeyword) {
         {kCompression, 1, "bmp", "rle"}, {kCompression, 1, "tga", "rle"}, {kCompression, 3, "png", "zlib9"},
         {kCompression, 5, "png", ""}, {kWatermarkKind, 2, "", "image"}, {kFontEffect, 2, "", "strikethrought"},
         {kDdsCompression, 0, "", "auto"}, {kDdsCompression, 3, "", "bc7"}, {kDdsCompression, 4, "dds", "none"},
-        {kDdsCompression, 5, "", ""}, {kDdsCompression, -1, "", ""},
+        {kDdsCompression, 5, "", "bc4"}, {kDdsCompression, 6, "", "bc5"}, {kDdsCompression, 7, "", ""},
+        {kDdsCompression, -1, "", ""}, {kTextureType, 1, "", "normal"}, {kTextureType, 3, "", ""},
         {kLastTable + 1, 0, "", ""}, {40, 0, "", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(ValueToKeyword(c.table, c.value, c.format), c.expected) << c.table << " " << c.value;
@@ -73,7 +77,8 @@ TEST(Keywords, ListsWhatAUserMayWrite) {
     EXPECT_EQ(keywordList(kCompression, "exr"), (List{"none", "zip", "piz", "pxr24", "b44"}));
     EXPECT_EQ(keywordList(kCompression, "dds"), (List{"none"}));
     EXPECT_EQ(keywordList(kCompression).size(), 1u);
-    EXPECT_EQ(keywordList(kDdsCompression), (List{"auto", "dxt1", "dxt5", "bc7", "none"}));
+    EXPECT_EQ(keywordList(kDdsCompression), (List{"auto", "dxt1", "dxt5", "bc7", "none", "bc4", "bc5"}));
+    EXPECT_EQ(keywordList(kTextureType), (List{"color", "normal", "single"}));
     EXPECT_EQ(keywordList(kDdsCompression, "dds"), keywordList(kDdsCompression));
     EXPECT_TRUE(keywordList(kLastTable + 1).empty());
     EXPECT_TRUE(keywordList(-1).empty());

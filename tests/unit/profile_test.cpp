@@ -83,6 +83,12 @@ TEST(Profile, AppliesTheCliGroupByOptionRules) {
              EXPECT_EQ(s.DDSCompression, 2);
              EXPECT_EQ(s.DDSBPP, 32);
          }},
+        {"the texture kind's options", "[CLI]\n--TEXTURE-TYPE = single\n--srgb = 0\n--Keep-Coverage = 77\n",
+         [](const ConversionSettings& s) {
+             EXPECT_EQ(s.TextureType, 2);
+             EXPECT_EQ(s.SRGBTexture, 1);  // a flag is set by its key, whatever its value
+             EXPECT_EQ(s.KeepCoverage, 77);
+         }},
         {"a DDS compression of no keyword gives auto", "[CLI]\n--DDS-COMPRESSION = BC7\n--DDS-COMPRESSION = BC9\n",
          [](const ConversionSettings& s) { EXPECT_EQ(s.DDSCompression, 0); }},
         {"ISO-8859-1 text", "[CLI]\n--WM-TEXT = Caf\xE9\n",

@@ -33,6 +33,9 @@ Records scrambled() {
     r.conversion.RAWToneMapping = 0;
     r.conversion.DDSBPP = 32;
     r.conversion.DDSCompression = 3;
+    r.conversion.TextureType = 2;
+    r.conversion.SRGBTexture = 1;
+    r.conversion.KeepCoverage = 128;
     r.conversion.JPGQuality = 1;
     r.conversion.ImageResizeAlgorithm = 0;
     r.conversion.ImageGamma = 3.0f;
@@ -74,6 +77,9 @@ TEST(SettingsDefaults, FillEveryDescribedValue) {
     EXPECT_EQ(c.RAWToneMapping, 2);
     EXPECT_EQ(c.DDSBPP, 0);
     EXPECT_EQ(c.DDSCompression, 0);  // automatic
+    EXPECT_EQ(c.TextureType, 0);     // a colour map
+    EXPECT_EQ(c.SRGBTexture, 0);
+    EXPECT_EQ(c.KeepCoverage, 0);    // off
     EXPECT_EQ(c.JPGQuality, 95);
     EXPECT_EQ(c.WEBPQuality, 100);
     EXPECT_EQ(c.KeepAspectRatio, 1);

@@ -22,6 +22,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -315,22 +316,28 @@ TEST_F(PreferencesTest, EachSettingIsShownByOneControl) {
 }
 
 // Rows are placed by their order in their area: one after the other, 30
-// apart, none skipped and none on top of another.
+// apart (a note under a row takes the room of its lines), none skipped and
+// none on top of another.
 TEST_F(PreferencesTest, RowsFollowEachOtherInEveryArea) {
     const PreferencesWindow& w = open();
     int areas = 0;
     for (QWidget* area : w.frame->findChildren<QWidget*>()) {
-        std::vector<int> tops;
+        std::vector<std::pair<int, int>> places;  // top and height of each row or note
         for (QObject* child : area->children()) {
             auto* row = qobject_cast<QWidget*>(child);
-            if (row && row->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly) && row->height() == 30 &&
+            if (row && row->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly) && row->height() % 30 == 0 &&
                 row->x() == 0)
-                tops.push_back(row->y());
+                places.emplace_back(row->y(), row->height());
         }
-        if (tops.empty()) continue;
+        if (places.empty()) continue;
         ++areas;
         SCOPED_TRACE(area->metaObject()->className());
-        for (std::size_t i = 0; i < tops.size(); ++i) EXPECT_EQ(tops[i], 5 + 30 * static_cast<int>(i));
+        std::sort(places.begin(), places.end());
+        int expected = 5;
+        for (const auto& [top, height] : places) {
+            EXPECT_EQ(top, expected);
+            expected = top + height;
+        }
     }
     // Seven pages with rows of their own, the DDS area, the two scrolled
     // pages, the frame sizes and the two watermark areas.
@@ -407,16 +414,18 @@ TEST_F(PreferencesTest, DdsCompressionShowsItsChoiceAndWhatItDoes) {
         {"DXT5 (BC3)", "Smooth alpha, twice the size of DXT1"},
         {"BC7", "Best quality, slower to write; needs a DirectX 11 era reader"},
         {"Uncompressed", "Lossless, 4 bytes per pixel"},
+        {"BC4 (one channel)", "Red (or a single-channel map's grey) only, half the size of DXT5"},
+        {"BC5 (two channels)", "Red and green only (a normal map's x and y), the size of DXT5"},
     };
-    for (int stored = 0; stored < 5; ++stored) {
+    for (int stored = 0; stored < 7; ++stored) {
         SCOPED_TRACE(stored);
         conversion.DDSCompression = stored;
         PreferencesWindow& w = open();
-        ASSERT_EQ(w.ddsCompression->count(), 5);
+        ASSERT_EQ(w.ddsCompression->count(), 7);
         EXPECT_EQ(w.ddsCompression->currentText(), shown[stored].entry);
         EXPECT_EQ(w.ddsCompressionHint->text(), shown[stored].hint);
         // The next entry, wrapping round, is what OK stores.
-        const int next = (stored + 1) % 5;
+        const int next = (stored + 1) % 7;
         choose(w.ddsCompression, next);
         EXPECT_EQ(w.ddsCompressionHint->text(), shown[next].hint) << "the note follows the choice";
         press(kOkButton);
@@ -425,7 +434,7 @@ TEST_F(PreferencesTest, DdsCompressionShowsItsChoiceAndWhatItDoes) {
 }
 
 TEST_F(PreferencesTest, DdsCompressionWithoutAnEntryShowsNothingAndStaysUntilChosen) {
-    for (int stored : {5, -1, 200}) {
+    for (int stored : {7, -1, 200}) {
         SCOPED_TRACE(stored);
         conversion.DDSCompression = stored;
         PreferencesWindow& w = open();
@@ -457,6 +466,43 @@ TEST_F(PreferencesTest, DdsCompressionNotesFitUnderTheList) {
         SCOPED_TRACE(note->text().toStdString());
         EXPECT_FALSE(note->text().isEmpty());
         EXPECT_LE(note->heightForWidth(note->width()), note->height());
+    }
+}
+
+// The texture kind's rows below the compression: the Texture Type list with
+// the line saying what the chosen type does, the sRGB check box and the kept
+// coverage, each stored by OK; all in the scrolling DDS area.
+TEST_F(PreferencesTest, TextureTypeSrgbAndCoverageRowsShowAndStoreTheirSettings) {
+    struct Shown { const char* entry; const char* hint; };
+    const Shown shown[] = {
+        {"Colour map", "Colours as they are"},
+        {"Normal map", "Unit vectors, kept unit length; Automatic writes BC5"},
+        {"Single channel", "The grey value only; Automatic writes BC4"},
+    };
+    for (int stored = 0; stored < 3; ++stored) {
+        SCOPED_TRACE(stored);
+        conversion.TextureType = stored;
+        conversion.SRGBTexture = stored == 1;
+        conversion.KeepCoverage = stored * 100;
+        PreferencesWindow& w = open();
+        ASSERT_EQ(w.textureType->count(), 3);
+        EXPECT_EQ(w.textureType->currentText(), shown[stored].entry);
+        EXPECT_EQ(w.textureTypeHint->text(), shown[stored].hint);
+        SliderPair& coverage = w.pairs[kKeepCoveragePair];
+        EXPECT_EQ(pairValue(coverage), stored * 100);
+        const int next = (stored + 1) % 3;
+        choose(w.textureType, next);
+        EXPECT_EQ(w.textureTypeHint->text(), shown[next].hint) << "the line follows the choice";
+        QCheckBox* srgb = nullptr;
+        for (QCheckBox* box : w.ddsArea->findChildren<QCheckBox*>()) srgb = box;
+        ASSERT_NE(srgb, nullptr);
+        EXPECT_EQ(srgb->isChecked(), stored == 1);
+        srgb->setChecked(!srgb->isChecked());
+        setPairValue(coverage, 255);
+        press(kOkButton);
+        EXPECT_EQ(conversion.TextureType, next);
+        EXPECT_EQ(conversion.SRGBTexture, stored == 1 ? 0 : 1);
+        EXPECT_EQ(conversion.KeepCoverage, 255);
     }
 }
 

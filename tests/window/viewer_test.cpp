@@ -238,6 +238,38 @@ TEST_F(ViewerTest, TheAlphaKeyShowsTheCheckerboardOrTheHiddenColour) {
     EXPECT_FALSE(viewer.showAlpha);
 }
 
+// One- and two-channel files: BC4 shows its channel as grey, BC5 its red
+// and green with the blue that makes them a unit vector; both opaque.
+TEST_F(ViewerTest, Bc4AndBc5FilesShowTheirChannels) {
+    struct Case {
+        DdsFormat format;
+        const char* kind;
+    } cases[] = {{DdsFormat::Bc4, "BC4"}, {DdsFormat::Bc5, "BC5"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const std::string path = writeTexture(std::string(c.kind) + ".dds", 64, 32, c.format);
+        TextureViewer& viewer = open(path);
+        EXPECT_EQ(viewer.statusText->text().toStdString(),
+                  std::string(c.kind) + "   64 x 32   7 levels   " + std::to_string(std::filesystem::file_size(path)) +
+                      " bytes");
+        press(viewer, Qt::Key_1);
+        for (const auto& [x, y] : {std::pair{1, 1}, {20, 5}, {40, 20}, {63, 31}}) {
+            const RgbaPixel p = testPixel(x, y, 64);
+            const QRgb shown = shownAt(viewer, x, y);
+            EXPECT_NEAR(qRed(shown), p[0], 6) << x << ", " << y;
+            if (c.format == DdsFormat::Bc4) {
+                EXPECT_EQ(qGreen(shown), qRed(shown));
+                EXPECT_EQ(qBlue(shown), qRed(shown));
+            } else {
+                EXPECT_NEAR(qGreen(shown), p[1], 6) << x << ", " << y;
+                const double vx = qRed(shown) / 127.5 - 1, vy = qGreen(shown) / 127.5 - 1;
+                const double z = std::sqrt(std::max(0.0, 1 - vx * vx - vy * vy));
+                EXPECT_NEAR(qBlue(shown), (z + 1) * 127.5, 1.0) << x << ", " << y;
+            }
+        }
+    }
+}
+
 TEST_F(ViewerTest, ShrunkViewsAverageAndKeepTheAlphaMode) {
     TextureViewer& viewer = open(writeTexture("big.dds", 2048, 1024, DdsFormat::Dxt1));
     ASSERT_EQ(viewer.zoom, Zoom::Fit);

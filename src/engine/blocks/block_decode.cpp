@@ -1,5 +1,7 @@
 #include "engine/blocks/block_decode.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -55,7 +57,9 @@ void decodeExplicitAlpha(const std::uint8_t* block, std::uint8_t rgba[64]) {
     for (int i = 0; i < 16; ++i) rgba[4 * i + 3] = static_cast<std::uint8_t>((block[i / 2] >> (4 * (i % 2)) & 15) * 17);
 }
 
-void decodeInterpolatedAlpha(const std::uint8_t* block, std::uint8_t rgba[64]) {
+// The eight-step block of DXT5's alpha, BC4 and each half of BC5, into
+// one channel of the pixels.
+void decodeInterpolated(const std::uint8_t* block, int channel, std::uint8_t rgba[64]) {
     const int a0 = block[0], a1 = block[1];
     int palette[8] = {a0, a1};
     if (a0 > a1) {
@@ -67,7 +71,7 @@ void decodeInterpolatedAlpha(const std::uint8_t* block, std::uint8_t rgba[64]) {
     }
     std::uint64_t bits = 0;
     for (int i = 7; i >= 2; --i) bits = bits << 8 | block[i];
-    for (int i = 0; i < 16; ++i) rgba[4 * i + 3] = static_cast<std::uint8_t>(palette[bits >> (3 * i) & 7]);
+    for (int i = 0; i < 16; ++i) rgba[4 * i + channel] = static_cast<std::uint8_t>(palette[bits >> (3 * i) & 7]);
 }
 
 // Reads fields of the 128-bit BC7 block from the lowest bit up.
@@ -116,7 +120,27 @@ void decodeBc2Block(const std::uint8_t in[16], std::uint8_t rgba[64]) {
 
 void decodeBc3Block(const std::uint8_t in[16], std::uint8_t rgba[64]) {
     decodeColorBlock(in + 8, false, rgba);
-    decodeInterpolatedAlpha(in, rgba);
+    decodeInterpolated(in, 3, rgba);
+}
+
+void decodeBc4Block(const std::uint8_t in[8], std::uint8_t rgba[64]) {
+    decodeInterpolated(in, 0, rgba);
+    for (int i = 0; i < 16; ++i) {
+        rgba[4 * i + 1] = rgba[4 * i + 2] = rgba[4 * i];
+        rgba[4 * i + 3] = 255;
+    }
+}
+
+void decodeBc5Block(const std::uint8_t in[16], std::uint8_t rgba[64]) {
+    decodeInterpolated(in, 0, rgba);
+    decodeInterpolated(in + 8, 1, rgba);
+    for (int i = 0; i < 16; ++i) {
+        std::uint8_t* pixel = rgba + 4 * i;
+        const float x = pixel[0] / 127.5f - 1.0f, y = pixel[1] / 127.5f - 1.0f;
+        const float z = std::sqrt(std::max(0.0f, 1.0f - x * x - y * y));
+        pixel[2] = static_cast<std::uint8_t>(std::lround((z + 1.0f) * 127.5f));
+        pixel[3] = 255;
+    }
 }
 
 void decodeBc7Block(const std::uint8_t in[16], std::uint8_t rgba[64]) {

@@ -18,4 +18,11 @@ void decodeBc3Block(const std::uint8_t in[16], std::uint8_t rgba[64]);
 // zeros.
 void decodeBc7Block(const std::uint8_t in[16], std::uint8_t rgba[64]);
 
+// BC4 (ATI1): one channel, shown as grey; opaque.
+void decodeBc4Block(const std::uint8_t in[8], std::uint8_t rgba[64]);
+// BC5 (ATI2): two channels, x in red and y in green of a normal map; blue
+// holds the z that makes (x, y, z) unit length, as readers rebuild it;
+// opaque.
+void decodeBc5Block(const std::uint8_t in[16], std::uint8_t rgba[64]);
+
 using BlockDecoder = void (*)(const std::uint8_t* in, std::uint8_t rgba[64]);

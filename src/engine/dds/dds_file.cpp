@@ -20,9 +20,8 @@ constexpr std::uint32_t kRgbFlag = 0x40;
 constexpr std::uint32_t kAlphaPixelsFlag = 0x1;
 // Complex, texture, mip map.
 constexpr std::uint32_t kCaps = 0x8 | 0x1000 | 0x400000;
-// The DX10 extension of a BC7 file: DXGI_FORMAT_BC7_UNORM, a 2D texture,
-// one element, straight alpha.
-constexpr std::uint32_t kDxgiBc7Unorm = 98;
+// The DX10 extension of a BC7 file: its DXGI format, a 2D texture, one
+// element, straight alpha.
 constexpr std::uint32_t kTexture2D = 3;
 constexpr std::uint32_t kStraightAlpha = 1;
 
@@ -43,12 +42,11 @@ void writePixelFormat(DdsFormat format, std::uint8_t* out) {
         return;
     }
     putWord(out + 4, kFourCCFlag);
-    const char* fourCC = format == DdsFormat::Bc7 ? "DX10" : ddsFormatRow(format).name;
-    std::memcpy(out + 8, fourCC, 4);
+    std::memcpy(out + 8, ddsFormatRow(format).fourCC, 4);
 }
 
-void writeDx10Extension(std::uint8_t* out) {
-    putWord(out, kDxgiBc7Unorm);
+void writeDx10Extension(DdsFormat format, std::uint8_t* out) {
+    putWord(out, ddsFormatRow(format).dxgiFormat);
     putWord(out + 4, kTexture2D);
     putWord(out + 8, 0);
     putWord(out + 12, 1);
@@ -80,7 +78,7 @@ std::vector<UnitRow> unitRowsOf(const MipChain& chain, std::size_t firstLevel, c
 }  // namespace
 
 std::size_t ddsHeaderBytes(DdsFormat format) {
-    return format == DdsFormat::Bc7 ? kDdsDx10HeaderBytes : kDdsHeaderBytes;
+    return ddsFormatRow(format).dxgiFormat ? kDdsDx10HeaderBytes : kDdsHeaderBytes;
 }
 
 void writeDdsHeader(DdsFormat format, std::uint32_t width, std::uint32_t height, std::uint32_t levels,
@@ -97,7 +95,7 @@ void writeDdsHeader(DdsFormat format, std::uint32_t width, std::uint32_t height,
     putWord(out + 28, levels);
     writePixelFormat(format, out + 76);
     putWord(out + 108, kCaps);
-    if (format == DdsFormat::Bc7) writeDx10Extension(out + kDdsHeaderBytes);
+    if (ddsFormatRow(format).dxgiFormat) writeDx10Extension(format, out + kDdsHeaderBytes);
 }
 
 DdsFileBytes newDdsFile(DdsFormat format, std::uint32_t width, std::uint32_t height) {
@@ -142,9 +140,9 @@ void topLevelDxt1FromDxt5(const PixelLevel& top, const DdsFileBytes& dxt5, DdsFi
     });
 }
 
-DdsFileBytes encodeDdsFile(const PixelLevel& top, DdsFormat format) {
+DdsFileBytes encodeDdsFile(const PixelLevel& top, DdsFormat format, ChainRule rule) {
     MipChain chain;
-    if (!buildMipChain(top, chain)) return {};
+    if (!buildMipChain(top, chain, rule)) return {};
     DdsFileBytes file = newDdsFile(format, top.width, top.height);
     if (file.bytes) encodeLevels(chain, 0, file);
     return file;

@@ -22,7 +22,7 @@ struct DdsFileBytes {
 };
 
 // Bytes of the header of `format`: BC7 has no FourCC of its own and needs
-// the DX10 extension.
+// the DX10 extension (the format row's DXGI format).
 std::size_t ddsHeaderBytes(DdsFormat format);
 
 // Writes the header of a file of `format` with `levels` mip levels into
@@ -46,7 +46,7 @@ void encodeLevels(const MipChain& chain, std::size_t firstLevel, DdsFileBytes& f
 // with a transparent pixel is encoded anew. Shared between both cores.
 void topLevelDxt1FromDxt5(const PixelLevel& top, const DdsFileBytes& dxt5, DdsFileBytes& dxt1);
 
-// Builds the mip chain of `top` and encodes every level in `format`, the
-// unit rows of all levels shared between both cores. Empty bytes when
-// memory for the levels or the file cannot be had.
-DdsFileBytes encodeDdsFile(const PixelLevel& top, DdsFormat format);
+// Builds the mip chain of `top` by `rule` and encodes every level in
+// `format`, the unit rows of all levels shared between both cores. Empty
+// bytes when memory for the levels or the file cannot be had.
+DdsFileBytes encodeDdsFile(const PixelLevel& top, DdsFormat format, ChainRule rule = {});

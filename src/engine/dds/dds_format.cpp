@@ -5,16 +5,20 @@
 #include <cstring>
 
 #include "engine/blocks/bc1_encode.h"
+#include "engine/blocks/bc4_encode.h"
 #include "engine/blocks/bc7_encode.h"
 #include "engine/blocks/dxt5_encode.h"
 
 namespace {
 
-constexpr std::array<DdsFormatRow, 4> kDdsFormats{{
-    {DdsFormat::Dxt1, "DXT1", 4, 8, encodeBc1Block},
-    {DdsFormat::Dxt5, "DXT5", 4, 16, encodeDxt5Block},
-    {DdsFormat::Bc7, "BC7", 4, 16, encodeBc7Block},
-    {DdsFormat::Bgra32, "A8R8G8B8", 1, 4, nullptr},
+constexpr std::array<DdsFormatRow, 7> kDdsFormats{{
+    {DdsFormat::Dxt1, "DXT1", 4, 8, encodeBc1Block, "DXT1", 0, DdsFormat::Dxt1},
+    {DdsFormat::Dxt5, "DXT5", 4, 16, encodeDxt5Block, "DXT5", 0, DdsFormat::Dxt5},
+    {DdsFormat::Bc7, "BC7", 4, 16, encodeBc7Block, "DX10", 98, DdsFormat::Bc7Srgb},  // DXGI_FORMAT_BC7_UNORM
+    {DdsFormat::Bgra32, "A8R8G8B8", 1, 4, nullptr, nullptr, 0, DdsFormat::Bgra32},
+    {DdsFormat::Bc4, "BC4", 4, 8, encodeBc4Block, "ATI1", 0, DdsFormat::Bc4},
+    {DdsFormat::Bc5, "BC5", 4, 16, encodeBc5Block, "ATI2", 0, DdsFormat::Bc5},
+    {DdsFormat::Bc7Srgb, "BC7 sRGB", 4, 16, encodeBc7Block, "DX10", 99, DdsFormat::Bc7Srgb},  // _UNORM_SRGB
 }};
 
 static_assert([] {
@@ -24,8 +28,9 @@ static_assert([] {
 }());
 
 // What each setting asks for; Auto is decided by the picture.
-constexpr std::array<DdsFormat, 5> kSettingFormats{DdsFormat::Dxt1, DdsFormat::Dxt1, DdsFormat::Dxt5, DdsFormat::Bc7,
-                                                   DdsFormat::Bgra32};
+constexpr std::array<DdsFormat, 7> kSettingFormats{DdsFormat::Dxt1,   DdsFormat::Dxt1, DdsFormat::Dxt5,
+                                                   DdsFormat::Bc7,    DdsFormat::Bgra32, DdsFormat::Bc4,
+                                                   DdsFormat::Bc5};
 static_assert(kSettingFormats.size() == kDdsCompressionKeywords.size());
 
 }  // namespace
@@ -96,8 +101,4 @@ DdsFormat formatFor(DdsCompression compression, bool softAlpha) {
     return kSettingFormats[index];
 }
 
-DdsFormat formatForPicture(int compressionSetting, const PixelLevel& top) {
-    const DdsCompression compression = compressionOf(compressionSetting);
-    // Only the automatic choice looks at the pixels.
-    return formatFor(compression, compression == DdsCompression::Auto && hasSoftAlpha(top));
-}
+DdsFormat srgbFormatOf(DdsFormat format) { return ddsFormatRow(format).srgbFormat; }

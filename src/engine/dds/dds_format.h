@@ -11,8 +11,10 @@
 
 // Dxt1: BC1 with 1-bit alpha. Dxt5: BC3, an eight-step alpha block beside
 // a four-colour block. Bc7: BPTC with the DX10 header. Bgra32: the pixels
-// as they are, A8R8G8B8.
-enum class DdsFormat : std::uint8_t { Dxt1, Dxt5, Bc7, Bgra32 };
+// as they are, A8R8G8B8. Bc4: one channel (red), FourCC ATI1. Bc5: two
+// channels (red, green), FourCC ATI2. Bc7Srgb: BC7 whose colours a reader
+// takes as sRGB.
+enum class DdsFormat : std::uint8_t { Dxt1, Dxt5, Bc7, Bgra32, Bc4, Bc5, Bc7Srgb };
 
 // `rgba`: 16 pixels row by row, red, green, blue, alpha.
 using BlockEncoder = void (*)(const std::uint8_t rgba[64], std::uint8_t* out);
@@ -23,6 +25,9 @@ struct DdsFormatRow {
     std::uint32_t unitSide;    // 4 for blocks, 1 for single pixels
     std::uint32_t unitBytes;   // bytes of one block or pixel
     BlockEncoder encodeBlock;  // null for single pixels
+    const char* fourCC;        // null for pixels described by masks; "DX10" for a DXGI format
+    std::uint32_t dxgiFormat;  // the DX10 header's format, 0 without that header
+    DdsFormat srgbFormat;      // the format a colour map marked sRGB is written in
 };
 
 const DdsFormatRow& ddsFormatRow(DdsFormat format);
@@ -46,12 +51,15 @@ bool hasSoftAlpha(const PixelLevel& level);
 
 // The format a compression setting asks for; Auto gives Dxt5 when the
 // final picture has soft alpha and Dxt1 otherwise (DXT1's one alpha bit
-// holds a cut-out exactly).
+// holds a cut-out exactly). What Auto gives other kinds of texture is
+// theirs to say (texture_kind.h).
 DdsFormat formatFor(DdsCompression compression, bool softAlpha);
+
+// The format of a colour map marked sRGB: BC7 gets its sRGB DXGI format,
+// the others keep their headers.
+DdsFormat srgbFormatOf(DdsFormat format);
 
 // The stored setting as its named value; a value without a keyword (an
 // edited configuration file) counts as Auto.
 DdsCompression compressionOf(int stored);
 
-// The format for the final picture `top` under the setting.
-DdsFormat formatForPicture(int compressionSetting, const PixelLevel& top);

@@ -49,13 +49,15 @@ struct KindRow {
     BlockDecoder decode;      // null for pixels
 };
 
-constexpr std::array<KindRow, 6> kKinds = {{
+constexpr std::array<KindRow, 8> kKinds = {{
     {DdsKind::Dxt1, 4, 8, decodeBc1Block},
     {DdsKind::Dxt3, 4, 16, decodeBc2Block},
     {DdsKind::Dxt5, 4, 16, decodeBc3Block},
     {DdsKind::Bc7, 4, 16, decodeBc7Block},
     {DdsKind::Rgb32, 1, 4, nullptr},
     {DdsKind::Rgb24, 1, 3, nullptr},
+    {DdsKind::Bc4, 4, 8, decodeBc4Block},
+    {DdsKind::Bc5, 4, 16, decodeBc5Block},
 }};
 
 const KindRow& kindRow(DdsKind kind) {
@@ -72,8 +74,17 @@ struct PixelFormat {
 struct FourCCRow {
     const char* fourCC;
     DdsKind kind;
+    const char* name;
 };
-constexpr std::array<FourCCRow, 3> kFourCCs = {{{"DXT1", DdsKind::Dxt1}, {"DXT3", DdsKind::Dxt3}, {"DXT5", DdsKind::Dxt5}}};
+constexpr std::array<FourCCRow, 7> kFourCCs = {{
+    {"DXT1", DdsKind::Dxt1, "DXT1"},
+    {"DXT3", DdsKind::Dxt3, "DXT3"},
+    {"DXT5", DdsKind::Dxt5, "DXT5"},
+    {"ATI1", DdsKind::Bc4, "BC4"},
+    {"BC4U", DdsKind::Bc4, "BC4"},
+    {"ATI2", DdsKind::Bc5, "BC5"},
+    {"BC5U", DdsKind::Bc5, "BC5"},
+}};
 
 // The DX10 formats of the kinds read here.
 struct DxgiRow {
@@ -85,7 +96,7 @@ struct DxgiRow {
 constexpr DdsPixelMasks kRgbaMasks{0xFF, 0xFF00, 0xFF0000, 0xFF000000};
 constexpr DdsPixelMasks kBgraMasks{0xFF0000, 0xFF00, 0xFF, 0xFF000000};
 constexpr DdsPixelMasks kBgrxMasks{0xFF0000, 0xFF00, 0xFF, 0};
-constexpr std::array<DxgiRow, 13> kDxgiFormats = {{
+constexpr std::array<DxgiRow, 17> kDxgiFormats = {{
     {28, DdsKind::Rgb32, "A8B8G8R8", kRgbaMasks},
     {29, DdsKind::Rgb32, "A8B8G8R8 sRGB", kRgbaMasks},
     {71, DdsKind::Dxt1, "DXT1", {}},
@@ -94,6 +105,10 @@ constexpr std::array<DxgiRow, 13> kDxgiFormats = {{
     {75, DdsKind::Dxt3, "DXT3 sRGB", {}},
     {77, DdsKind::Dxt5, "DXT5", {}},
     {78, DdsKind::Dxt5, "DXT5 sRGB", {}},
+    {79, DdsKind::Bc4, "BC4", {}},
+    {80, DdsKind::Bc4, "BC4", {}},
+    {82, DdsKind::Bc5, "BC5", {}},
+    {83, DdsKind::Bc5, "BC5", {}},
     {87, DdsKind::Rgb32, "A8R8G8B8", kBgraMasks},
     {88, DdsKind::Rgb32, "X8R8G8B8", kBgrxMasks},
     {91, DdsKind::Rgb32, "A8R8G8B8 sRGB", kBgraMasks},
@@ -165,7 +180,7 @@ std::optional<PixelFormat> fourCCFormat(std::span<const std::uint8_t> bytes, std
     const std::string fourCC(reinterpret_cast<const char*>(bytes.data() + kFourCCAt), 4);
     if (fourCC == "DX10") return dx10Format(bytes, error);
     for (const FourCCRow& row : kFourCCs)
-        if (fourCC == row.fourCC) return PixelFormat{row.kind, row.fourCC, {}};
+        if (fourCC == row.fourCC) return PixelFormat{row.kind, row.name, {}};
     error = "The pixel format \"" + printableFourCC(bytes) + "\" is not supported";
     return std::nullopt;
 }

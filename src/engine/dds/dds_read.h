@@ -1,6 +1,8 @@
 // Reading DDS files back: the kinds this program writes (DXT1, DXT5, BC7
-// behind the DX10 header, uncompressed A8R8G8B8) and the usual kinds other
-// tools write (DXT3, uncompressed 32- and 24-bit with bit masks). A file is
+// behind the DX10 header, BC4 and BC5 as ATI1 and ATI2, uncompressed
+// A8R8G8B8) and the usual kinds other tools write (DXT3, BC4 and BC5 as
+// BC4U, BC5U or behind the DX10 header, uncompressed 32- and 24-bit with
+// bit masks). A file is
 // never trusted: every size in its header is checked against the bytes
 // the file really holds before anything is allocated, so a lying header
 // costs a one-line refusal, not memory or time.
@@ -17,7 +19,7 @@
 
 #include "engine/base/pixels.h"
 
-enum class DdsKind : std::uint8_t { Dxt1, Dxt3, Dxt5, Bc7, Rgb32, Rgb24 };
+enum class DdsKind : std::uint8_t { Dxt1, Dxt3, Dxt5, Bc7, Rgb32, Rgb24, Bc4, Bc5 };
 
 // Where one mip level lies in the file.
 struct DdsLevelPlace {
@@ -40,7 +42,7 @@ struct DdsFileInfo {
     bool ok = false;
     std::string error;  // one line, for the viewer or stderr, when not ok
     DdsKind kind = DdsKind::Dxt1;
-    std::string kindName;  // "DXT1", "DXT3", "DXT5", "BC7", "A8R8G8B8", "X8R8G8B8", "R8G8B8", ...
+    std::string kindName;  // "DXT1", "DXT3", "DXT5", "BC7", "BC4", "BC5", "A8R8G8B8", "X8R8G8B8", "R8G8B8", ...
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::uint64_t fileBytes = 0;

@@ -17,6 +17,7 @@
 #include "engine/dds/dds_save.h"
 #include "engine/dds/dds_check.h"
 #include "engine/dds/dds_file.h"
+#include "engine/dds/texture_kind.h"
 #include "engine/base/image_memory.h"
 #include "engine/base/naming.h"
 #include "settings/checked_size.h"
@@ -88,7 +89,11 @@ bool writeDds(ImagePtr image, BatchJob& job, const ConversionSettings& settings)
     std::lock_guard lock(ddsWriterMutex());
     const PixelLevel top = topDownView(image);
     if (!top.top) return false;
-    DdsFileBytes file = encodeDdsFile(top, formatForPicture(settings.DDSCompression, top));
+    const TexturePlan plan = texturePlanForPicture(settings, top);
+    // The final image is the writer's own, its rows FreeImage's writable
+    // scan lines: they take the channels the texture kind writes.
+    applyChannels(plan.channels, const_cast<std::uint8_t*>(top.top), top.rowStride, top.width, top.height);
+    DdsFileBytes file = encodeDdsFile(top, plan.format, plan.chain);
     image.reset();
     return file.bytes && storeDdsFile(file, top.width, top.height, job, settings);
 }

@@ -1,8 +1,11 @@
-// The box filter works on the stored 8-bit values, not on linear light.
-// None of the file formats written is an sRGB one, so a renderer blends between
-// these levels (trilinear filtering) on the stored values too; a chain
+// The box filter works on the stored 8-bit values by default, not on
+// linear light: a colour file that is not marked sRGB is blended between
+// these levels (trilinear filtering) on the stored values too, and a chain
 // averaged in linear light would step in brightness at every level
-// boundary against that blend. It also keeps flat areas exactly flat.
+// boundary against that blend. It also keeps flat areas exactly flat. A
+// colour map written as sRGB (--srgb) is averaged in linear light, as its
+// reader blends it; a normal map averages its vectors and renormalises
+// them (ChainRule, mip_chain.h).
 //
 // Colour is averaged weighted by alpha, so the colour hidden under
 // transparent pixels does not bleed into the opaque pixels of the next
@@ -16,8 +19,12 @@
 #include "engine/mips/mip_chain.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 #include "engine/base/two_cores.h"
+#include "engine/mips/alpha_coverage.h"
+#include "engine/mips/texture_pixels.h"
 
 namespace {
 
@@ -30,6 +37,11 @@ Taps tapsFor(std::uint32_t target, std::uint32_t targetSide, std::uint32_t sourc
     const std::uint32_t first = std::min(2 * target, sourceSide - 1);
     const std::uint32_t end = target + 1 == targetSide ? sourceSide : first + 2;
     return {first, end - first};
+}
+
+// Alpha: the plain mean, rounded half up.
+std::uint8_t plainAlphaMean(std::uint32_t alpha, std::uint32_t count) {
+    return static_cast<std::uint8_t>((2 * alpha + count) / (2 * count));
 }
 
 void averagePixels(const PixelLevel& source, Taps columns, Taps rows, std::uint8_t* out) {
@@ -53,7 +65,73 @@ void averagePixels(const PixelLevel& source, Taps columns, Taps rows, std::uint8
     for (int c = 0; c < 3; ++c)
         out[c] = static_cast<std::uint8_t>(evenAlpha ? (plain[c] + count / 2) / count
                                                      : (weighted[c] + alpha / 2) / alpha);
-    out[3] = static_cast<std::uint8_t>((2 * alpha + count) / (2 * count));
+    out[3] = plainAlphaMean(alpha, count);
+}
+
+// sRGB: the stored value of each level of light, and the light halfway
+// between neighbouring stored values, where the rounding turns.
+struct SrgbTables {
+    std::array<float, 256> linear{};
+    std::array<float, 255> turns{};
+};
+
+float srgbToLinear(float stored) {
+    return stored <= 0.04045f ? stored / 12.92f : std::pow((stored + 0.055f) / 1.055f, 2.4f);
+}
+
+const SrgbTables& srgbTables() {
+    static const SrgbTables tables = [] {
+        SrgbTables t;
+        for (int i = 0; i < 256; ++i) t.linear[static_cast<std::size_t>(i)] = srgbToLinear(static_cast<float>(i) / 255.0f);
+        for (int i = 0; i < 255; ++i) t.turns[static_cast<std::size_t>(i)] = srgbToLinear((static_cast<float>(i) + 0.5f) / 255.0f);
+        return t;
+    }();
+    return tables;
+}
+
+std::uint8_t storedSrgb(float light) {
+    const auto& turns = srgbTables().turns;
+    return static_cast<std::uint8_t>(std::upper_bound(turns.begin(), turns.end(), light) - turns.begin());
+}
+
+// The colours in linear light, weighted by alpha as averagePixels weighs them.
+void averageLinearLight(const PixelLevel& source, Taps columns, Taps rows, std::uint8_t* out) {
+    const auto& linear = srgbTables().linear;
+    float plain[3] = {0, 0, 0}, weighted[3] = {0, 0, 0};
+    std::uint32_t alpha = 0;
+    std::uint8_t lowestAlpha = 255, highestAlpha = 0;
+    for (std::uint32_t y = rows.first; y < rows.first + rows.count; ++y) {
+        const std::uint8_t* pixel = pixelRow(source, y) + std::size_t{columns.first} * 4;
+        for (std::uint32_t x = 0; x < columns.count; ++x, pixel += 4) {
+            for (int c = 0; c < 3; ++c) {
+                plain[c] += linear[pixel[c]];
+                weighted[c] += linear[pixel[c]] * static_cast<float>(pixel[3]);
+            }
+            alpha += pixel[3];
+            lowestAlpha = std::min(lowestAlpha, pixel[3]);
+            highestAlpha = std::max(highestAlpha, pixel[3]);
+        }
+    }
+    const std::uint32_t count = columns.count * rows.count;
+    const bool evenAlpha = lowestAlpha == highestAlpha;
+    for (int c = 0; c < 3; ++c)
+        out[c] = storedSrgb(evenAlpha ? plain[c] / static_cast<float>(count) : weighted[c] / static_cast<float>(alpha));
+    out[3] = plainAlphaMean(alpha, count);
+}
+
+// The colours as vectors (v = rgb / 255 x 2 - 1): their mean, renormalised.
+void averageUnitVectors(const PixelLevel& source, Taps columns, Taps rows, std::uint8_t* out) {
+    float sum[3] = {0, 0, 0};
+    std::uint32_t alpha = 0;
+    for (std::uint32_t y = rows.first; y < rows.first + rows.count; ++y) {
+        const std::uint8_t* pixel = pixelRow(source, y) + std::size_t{columns.first} * 4;
+        for (std::uint32_t x = 0; x < columns.count; ++x, pixel += 4) {
+            for (int c = 0; c < 3; ++c) sum[c] += componentOf(pixel[c]);
+            alpha += pixel[3];
+        }
+    }
+    storeUnitVector(sum[2], sum[1], sum[0], out);  // stored blue, green, red: z, y, x
+    out[3] = plainAlphaMean(alpha, columns.count * rows.count);
 }
 
 // The common case: a 2 x 2 footprint whose four alphas agree, where the
@@ -66,6 +144,29 @@ bool averageEvenFour(const std::uint8_t* upper, const std::uint8_t* lower, std::
     return true;
 }
 
+using PixelAverage = void (*)(const PixelLevel&, Taps, Taps, std::uint8_t*);
+
+PixelAverage averageFor(Averaging averaging) {
+    switch (averaging) {
+        case Averaging::LinearLight: return averageLinearLight;
+        case Averaging::UnitVectors: return averageUnitVectors;
+        case Averaging::StoredValues: break;
+    }
+    return averagePixels;
+}
+
+// Every level below the top scaled to the top level's coverage, each
+// measured on the level as averaged (before any level is scaled).
+void keepCoverage(MipChain& chain, std::uint8_t cutoff) {
+    const double share = alphaCoverage(chain.levels.front(), cutoff);
+    std::uint8_t* level = chain.storage.get();
+    for (std::size_t index = 1; index < chain.levels.size(); ++index) {
+        const PixelLevel& each = chain.levels[index];
+        scaleAlphaToCoverage(level, each, cutoff, share);
+        level += std::size_t{each.width} * each.height * 4;
+    }
+}
+
 }  // namespace
 
 std::uint32_t mipLevelCount(std::uint32_t width, std::uint32_t height) {
@@ -76,23 +177,26 @@ std::uint32_t mipLevelCount(std::uint32_t width, std::uint32_t height) {
 
 std::uint32_t halfSide(std::uint32_t side) { return std::max<std::uint32_t>(side / 2, 1); }
 
-void halveRows(const PixelLevel& source, std::uint8_t* target, std::uint32_t firstRow, std::uint32_t lastRow) {
+void halveRows(const PixelLevel& source, std::uint8_t* target, std::uint32_t firstRow, std::uint32_t lastRow,
+               Averaging averaging) {
     const std::uint32_t width = halfSide(source.width), height = halfSide(source.height);
+    const PixelAverage average = averageFor(averaging);
     for (std::uint32_t y = firstRow; y <= lastRow; ++y) {
         const Taps rows = tapsFor(y, height, source.height);
         std::uint8_t* out = target + std::size_t{y} * width * 4;
         const std::uint8_t* upper = pixelRow(source, rows.first);
         const std::uint8_t* lower = rows.count == 2 ? pixelRow(source, rows.first + 1) : nullptr;
+        const bool evenFourFirst = averaging == Averaging::StoredValues && lower;
         for (std::uint32_t x = 0; x < width; ++x, out += 4) {
             const Taps columns = tapsFor(x, width, source.width);
             const std::size_t at = std::size_t{columns.first} * 4;
-            if (!lower || columns.count != 2 || !averageEvenFour(upper + at, lower + at, out))
-                averagePixels(source, columns, rows, out);
+            if (!evenFourFirst || columns.count != 2 || !averageEvenFour(upper + at, lower + at, out))
+                average(source, columns, rows, out);
         }
     }
 }
 
-bool buildMipChain(const PixelLevel& top, MipChain& chain) {
+bool buildMipChain(const PixelLevel& top, MipChain& chain, ChainRule rule) {
     chain.levels.assign(1, top);
     const std::uint32_t count = mipLevelCount(top.width, top.height);
     std::size_t bytes = 0;
@@ -110,10 +214,11 @@ bool buildMipChain(const PixelLevel& top, MipChain& chain) {
                                 halfSide(source.height)};
         runOnTwoCores(target.height, [&](std::size_t row) {
             const auto y = static_cast<std::uint32_t>(row);
-            halveRows(source, next, y, y);
+            halveRows(source, next, y, y, rule.averaging);
         });
         next += std::size_t{target.width} * target.height * 4;
         chain.levels.push_back(target);
     }
+    if (rule.coverageCutoff) keepCoverage(chain, rule.coverageCutoff);
     return true;
 }

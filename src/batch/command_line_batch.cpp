@@ -1,7 +1,7 @@
 // The console run: checks the run parameters and settings in a fixed order
 // (the first failure prints its one line and ends the run), prints the
-// debug summary, imports the single input file, converts it on the worker
-// thread and prints the outcome.
+// debug summary, imports the input file (or every file of a folder or
+// pattern), converts on the worker thread and prints the outcome.
 #include "batch/command_line_batch.h"
 
 #include <algorithm>
@@ -206,9 +206,22 @@ bool runSections(LogSink print, std::span<const SummarySection> sections, const 
     return true;
 }
 
-// The input argument must name a file (it has an extension) with content.
-bool checkInput(LogSink print, BatchJob& job, bool debug) {
+// A folder or a pattern must find at least one file; a folder or pattern
+// that finds none fails as a missing file does.
+bool checkFolderInput(LogSink print, BatchJob& job, FoundFiles& found) {
+    found = inputKind(job.inputArgument) == InputKind::Folder ? findFilesInFolder(job.inputArgument)
+                                                               : findFilesByPattern(job.inputArgument);
+    job.inputArgument.clear();
+    job.lineForEachFailure = true;
+    if (found.files.empty()) return fail(print, RunCheck::InvalidInput);
+    return true;
+}
+
+// The input argument must name a file (it has an extension) with content,
+// or a folder or pattern that finds files.
+bool checkInput(LogSink print, BatchJob& job, FoundFiles& found, bool debug) {
     if (debug) print("Input: " + job.inputArgument);
+    if (inputKind(job.inputArgument) != InputKind::File) return checkFolderInput(print, job, found);
     const bool hasExtension = !extensionPart(job.inputArgument).empty();
     if (hasExtension) job.inputPath = job.inputArgument;
     job.inputArgument.clear();
@@ -218,8 +231,8 @@ bool checkInput(LogSink print, BatchJob& job, bool debug) {
 
 // Relative folders are taken below the program's folder, never the
 // working directory; ".." would climb out of it and is refused.
-bool checkOutputFolder(LogSink print, BatchJob& job, bool debug) {
-    if (job.outputFolder.empty()) job.outputFolder = folderPart(job.inputPath);
+bool checkOutputFolder(LogSink print, BatchJob& job, const FoundFiles& found, bool debug) {
+    if (job.outputFolder.empty()) job.outputFolder = found.files.empty() ? folderPart(job.inputPath) : found.root;
     if (debug) print("Output: " + job.outputFolder);
     if (job.outputFolder.starts_with("..")) return fail(print, RunCheck::IncorrectOutputFolder);
     if (!isAbsolutePath(job.outputFolder)) {
@@ -227,8 +240,8 @@ bool checkOutputFolder(LogSink print, BatchJob& job, bool debug) {
         job.outputFolder = programFolder() + job.outputFolder;
     }
     job.outputFolder = withTrailingSlash(job.outputFolder);
-    const RunCheck found = checkOutputFolderExists(job.outputFolder);
-    return found == RunCheck::Ok || fail(print, found);
+    const RunCheck exists = checkOutputFolderExists(job.outputFolder);
+    return exists == RunCheck::Ok || fail(print, exists);
 }
 
 bool checkConversionType(LogSink print, BatchJob& job, bool debug) {
@@ -251,8 +264,8 @@ bool checkWatermarkAndPrepare(LogSink print, BatchJob& job, const Settings& sett
     return check == RunCheck::Ok || fail(print, check);
 }
 
-bool checkRun(LogSink print, BatchJob& job, const Settings& settings, bool debug, WatermarkFontPtr& font) {
-    return checkInput(print, job, debug) && checkOutputFolder(print, job, debug) && checkConversionType(print, job, debug) &&
+bool checkRun(LogSink print, BatchJob& job, const Settings& settings, FoundFiles& found, bool debug, WatermarkFontPtr& font) {
+    return checkInput(print, job, found, debug) && checkOutputFolder(print, job, found, debug) && checkConversionType(print, job, debug) &&
            runSection(print, {always, kDdsLines}, settings, debug) && runSections(print, kTransformSections, settings, debug) &&
            checkWatermarkAndPrepare(print, job, settings, debug, font) && runSections(print, kNamingSections, settings, debug);
 }
@@ -262,9 +275,15 @@ bool isListFile(const std::string& path) {
     return extension == "txt" || extension == "lst";
 }
 
-int importInputFile(LogSink print, BatchJob& job, bool quiet) {
+int importInputFiles(LogSink print, BatchJob& job, const FoundFiles& found, bool quiet) {
     if (!quiet) printText(print, "General", "Importing");
-    const int count = !isListFile(job.inputPath) && addInputFile(job, job.inputPath) ? 1 : 0;
+    int count = 0;
+    if (job.lineForEachFailure) {
+        addFoundFiles(job, found);
+        count = static_cast<int>(job.files.size());
+    } else {
+        count = !isListFile(job.inputPath) && addInputFile(job, job.inputPath) ? 1 : 0;
+    }
     if (!quiet) print(FillPlaceholders(lookupString(stringTable(), "Msg", "Import complete"), str(count)));
     return count;
 }
@@ -328,9 +347,12 @@ std::int32_t runWorker(LogSink print, BatchJob& job, const Settings& settings) {
     return convertedCount(progress);
 }
 
-void printOutcome(LogSink print, std::int32_t converted, int count, bool quiet) {
+// A folder run ends with its count even when no file was converted.
+void printOutcome(LogSink print, const BatchJob& job, std::int32_t converted, int count, bool quiet) {
     if (converted == 0) {
         print(kNotCompleteLine);
+        if (job.lineForEachFailure && !quiet)
+            print(FillPlaceholders(lookupString(stringTable(), "Msg", "Files converted"), str(converted), str(count)));
         return;
     }
     if (quiet) return;
@@ -350,18 +372,24 @@ int RunCommandLineBatch(BatchJob& job, const ConversionSettings& settings, bool 
     if (!print) print = [](std::string_view) {};
     const bool debug = job.runMode == RunMode::Debug;
     job.cliMode = true;
+    job.quiet = quiet;
     if (!quiet) printText(print, "General", "Preparing");
     WatermarkFontPtr font;
     FontRelease release{job};
-    if (!checkRun(print, job, settings, debug, font)) return 0;
-    const int count = importInputFile(print, job, quiet);
+    // Without an output folder, a folder run writes each output beside its
+    // input, in the input's own subfolder.
+    Settings runSettings = settings;
+    if (job.outputFolder.empty() && inputKind(job.inputArgument) != InputKind::File) runSettings.KeepSubfolders = 1;
+    FoundFiles found;
+    if (!checkRun(print, job, runSettings, found, debug, font)) return 0;
+    const int count = importInputFiles(print, job, found, quiet);
     if (count == 0) {
         print(kNotCompleteLine);
         printText(print, "Msg", "Empty input files");
         return 0;
     }
     if (!quiet) printText(print, "General", "Converting");
-    printOutcome(print, runWorker(print, job, settings), count, quiet);
+    printOutcome(print, job, runWorker(print, job, runSettings), count, quiet);
     endByDeferredSignal();
     return 0;
 }

@@ -117,6 +117,7 @@ struct SharedRun {
     LogSink log = nullptr;       // the caller's sink; nullptr prints nothing
     bool debugLog = false;       // the per-file log of a debug console run
     bool printDirectly = false;  // a run of one file prints as it goes
+    unsigned workers = 1;
     std::vector<std::pair<std::string, std::string>> files;  // path, subfolder
     std::set<std::pair<dev_t, ino_t>> inputIds;              // no output replaces an input
 
@@ -278,14 +279,19 @@ void finishInTurn(SharedRun& run, FileRun& file, bool converted, std::int64_t mi
         ++run.converted;
         if (!file.skipped) {
             ++run.sequenceNumber;
-            run.millis = millis;
+            run.millis = std::max(millis / run.workers, kMinimumFileMillis);
             run.lastConverted = file.job;
             run.anyConverted = true;
         }
     } else {
         run.millis = 0;
+    }
+    {
+        // The time of the file just finished, spread over the workers, is
+        // what each further file is expected to take.
         std::lock_guard progressLock(run.progress.mutex);
-        run.progress.failures.push_back({file.job.inputPath, file.reason});
+        run.progress.lastFileMillis = run.millis;
+        if (!converted) run.progress.failures.push_back({file.job.inputPath, file.reason});
     }
     if (run.log) {
         for (const std::string& line : file.lines) run.log(line);
@@ -359,10 +365,11 @@ int ConversionWorker(BatchJob& job, const ConversionSettings& settings, BatchPro
     }
     std::thread helper;
     if (workerCount(job, settings) == 2) {
+        run.workers = 2;
         try {
             helper = std::thread(convertFiles, std::ref(run), std::cref(job));
         } catch (const std::system_error&) {
-            // No second thread to be had: this one converts every file.
+            run.workers = 1;  // no second thread to be had: this one converts every file
         }
     }
     convertFiles(run, job);

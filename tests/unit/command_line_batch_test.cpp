@@ -227,8 +227,11 @@ TEST(CommandLineRun, EveryCheckFailsWithItsLine) {
              std::filesystem::create_directory(r.folder.path + "dir.png");
              r.job.inputArgument = r.folder.path + "dir.png";
          }, "Error: Invalid input file"},
-        {"folder without extension", [](ConsoleRun& r) { r.job.inputArgument = r.folder.path; }, "Error: Invalid input file"},
-        {"wildcard", [](ConsoleRun& r) { r.job.inputArgument = r.folder.path + "*.png"; }, "Error: Invalid input file"},
+        {"folder without a PNG", [](ConsoleRun& r) {
+             std::filesystem::create_directory(r.folder.path + "empty");
+             r.job.inputArgument = r.folder.path + "empty";
+         }, "Error: Invalid input file"},
+        {"pattern that matches no PNG", [](ConsoleRun& r) { r.job.inputArgument = r.folder.path + "*.jpg"; }, "Error: Invalid input file"},
         {"parent folder", [](ConsoleRun& r) { r.job.outputFolder = "../out"; }, "Error: Incorrect output folder"},
         {"parent folder dots only", [](ConsoleRun& r) { r.job.outputFolder = ".."; }, "Error: Incorrect output folder"},
         {"missing output folder", [](ConsoleRun& r) { r.job.outputFolder = r.folder.path + "nope"; }, "Error: Invalid output folder"},

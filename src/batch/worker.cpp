@@ -206,10 +206,11 @@ void waitForTurn(SharedRun& run, FileRun& file, std::unique_lock<std::mutex>& lo
     file.hasTurn = true;
 }
 
-// Below the output folder, the file's subfolders are made as needed.
-bool makeOutputFolders(const BatchJob& job, const std::string& outputPath) {
-    const std::string folder = folderPart(outputPath);
-    if (!folder.starts_with(job.outputFolder) || folder == job.outputFolder) return true;
+// The input's subfolder below the output folder is made as needed; a
+// folder that only the name template names is not.
+bool makeOutputFolders(const BatchJob& job, const ConversionSettings& settings) {
+    if (!settings.KeepSubfolders || job.inputSubfolder.empty()) return true;
+    const std::string folder = job.outputFolder + job.inputSubfolder;
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     return fileSizeQuery(folder) == -2;
@@ -231,8 +232,8 @@ std::string nameOutputInTurn(SharedRun& run, FileRun& file, BatchJob& job) {
         file.reason = "its output " + path + " is an input file";
         return {};
     }
-    if (!makeOutputFolders(job, path)) {
-        file.reason = "cannot make the folder " + folderPart(path);
+    if (!makeOutputFolders(job, run.settings)) {
+        file.reason = "cannot make the folder " + job.outputFolder + job.inputSubfolder;
         return {};
     }
     run.claimedOutputs.emplace(path, job.inputPath);

@@ -52,6 +52,7 @@ expect() {
 expect "tovrel --resize-al" "--resize-algorithm="
 expect "tovrel --RESIZE-AL" "--resize-algorithm="
 expect "tovrel --no-sub" "--no-subfolders"
+expect "tovrel --upd" "--update"
 expect "tovrel --inp" "--input="
 expect "tovrel -i photo.png --wm-text-p" "--wm-text-padding= --wm-text-position="
 # Keywords of the option's own table.

@@ -1,7 +1,7 @@
 // The console run: checks the run parameters and settings in a fixed order
 // (the first failure prints its one line and ends the run), prints the
-// debug summary, imports the single input file, converts it on the worker
-// thread and prints the outcome.
+// debug summary, imports the input file (or every file of a folder or
+// pattern), converts on the worker thread and prints the outcome.
 #include "batch/command_line_batch.h"
 
 #include <algorithm>
@@ -211,11 +211,24 @@ bool runSections(LogSink print, std::span<const SummarySection> sections, const 
     return true;
 }
 
-// The input argument must name a file (it has an extension) with content.
-// A relative one is taken from the working folder.
-bool checkInput(LogSink print, BatchJob& job, bool debug) {
+// A folder or a pattern must find at least one file; a folder or pattern
+// that finds none fails as a missing file does.
+bool checkFolderInput(LogSink print, BatchJob& job, FoundFiles& found) {
+    found = inputKind(job.inputArgument) == InputKind::Folder ? findFilesInFolder(job.inputArgument)
+                                                               : findFilesByPattern(job.inputArgument);
+    job.inputArgument.clear();
+    job.lineForEachFailure = true;
+    if (found.files.empty()) return fail(print, RunCheck::InvalidInput);
+    return true;
+}
+
+// The input argument must name a file (it has an extension) with content,
+// or a folder or pattern that finds files. A relative one is taken from the
+// working folder.
+bool checkInput(LogSink print, BatchJob& job, FoundFiles& found, bool debug) {
     job.inputArgument = absoluteFromWorkingFolder(job.inputArgument);
     if (debug) print("Input: " + job.inputArgument);
+    if (inputKind(job.inputArgument) != InputKind::File) return checkFolderInput(print, job, found);
     const bool hasExtension = !extensionPart(job.inputArgument).empty();
     if (hasExtension) job.inputPath = job.inputArgument;
     job.inputArgument.clear();
@@ -223,14 +236,15 @@ bool checkInput(LogSink print, BatchJob& job, bool debug) {
     return true;
 }
 
-// Without an output folder the file lands beside its input; a relative
-// folder is taken from the working folder, ".." included.
-bool checkOutputFolder(LogSink print, BatchJob& job, bool debug) {
-    if (job.outputFolder.empty()) job.outputFolder = folderPart(job.inputPath);
+// Without an output folder the file lands beside its input (a folder run:
+// below the given folder); a relative folder is taken from the working
+// folder, ".." included.
+bool checkOutputFolder(LogSink print, BatchJob& job, const FoundFiles& found, bool debug) {
+    if (job.outputFolder.empty()) job.outputFolder = found.files.empty() ? folderPart(job.inputPath) : found.root;
     job.outputFolder = withTrailingSlash(absoluteFromWorkingFolder(job.outputFolder));
     if (debug) print("Output: " + job.outputFolder);
-    const RunCheck found = checkOutputFolderExists(job.outputFolder);
-    return found == RunCheck::Ok || fail(print, found);
+    const RunCheck exists = checkOutputFolderExists(job.outputFolder);
+    return exists == RunCheck::Ok || fail(print, exists);
 }
 
 bool checkConversionType(LogSink print, BatchJob& job, bool debug) {
@@ -253,8 +267,8 @@ bool checkWatermarkAndPrepare(LogSink print, BatchJob& job, const Settings& sett
     return check == RunCheck::Ok || fail(print, check);
 }
 
-bool checkRun(LogSink print, BatchJob& job, const Settings& settings, bool debug, WatermarkFontPtr& font) {
-    return checkInput(print, job, debug) && checkOutputFolder(print, job, debug) && checkConversionType(print, job, debug) &&
+bool checkRun(LogSink print, BatchJob& job, const Settings& settings, FoundFiles& found, bool debug, WatermarkFontPtr& font) {
+    return checkInput(print, job, found, debug) && checkOutputFolder(print, job, found, debug) && checkConversionType(print, job, debug) &&
            runSection(print, {always, kDdsLines}, settings, debug) && runSections(print, kTransformSections, settings, debug) &&
            checkWatermarkAndPrepare(print, job, settings, debug, font) && runSections(print, kNamingSections, settings, debug);
 }
@@ -264,9 +278,15 @@ bool isListFile(const std::string& path) {
     return extension == "txt" || extension == "lst";
 }
 
-int importInputFile(LogSink print, BatchJob& job, bool quiet) {
+int importInputFiles(LogSink print, BatchJob& job, const FoundFiles& found, bool quiet) {
     if (!quiet) printText(print, "General", "Importing");
-    const int count = !isListFile(job.inputPath) && addInputFile(job, job.inputPath) ? 1 : 0;
+    int count = 0;
+    if (job.lineForEachFailure) {
+        addFoundFiles(job, found);
+        count = static_cast<int>(job.files.size());
+    } else {
+        count = !isListFile(job.inputPath) && addInputFile(job, job.inputPath) ? 1 : 0;
+    }
     if (!quiet) print(FillPlaceholders(lookupString(stringTable(), "Msg", "Import complete"), str(count)));
     return count;
 }
@@ -330,9 +350,12 @@ std::int32_t runWorker(LogSink print, BatchJob& job, const Settings& settings) {
     return convertedCount(progress);
 }
 
-void printOutcome(LogSink print, std::int32_t converted, int count, bool quiet) {
+// A folder run ends with its count even when no file was converted.
+void printOutcome(LogSink print, const BatchJob& job, std::int32_t converted, int count, bool quiet) {
     if (converted == 0) {
         print(kNotCompleteLine);
+        if (job.lineForEachFailure && !quiet)
+            print(FillPlaceholders(lookupString(stringTable(), "Msg", "Files converted"), str(converted), str(count)));
         return;
     }
     if (quiet) return;
@@ -361,19 +384,26 @@ ExitStatus RunCommandLineBatch(BatchJob& job, const ConversionSettings& given, b
     const ConversionSettings settings = withRunPaths(given);
     const bool debug = job.runMode == RunMode::Debug;
     job.cliMode = true;
+    job.quiet = quiet;
     if (!quiet) printText(print, "General", "Preparing");
     WatermarkFontPtr font;
     FontRelease release{job};
-    if (!checkRun(print, job, settings, debug, font)) return ExitStatus::Failure;
-    const int count = importInputFile(print, job, quiet);
+    // Without an output folder, a folder run writes each output beside its
+    // input, in the input's own subfolder.
+    ConversionSettings runSettings = settings;
+    if (job.outputFolder.empty() && inputKind(absoluteFromWorkingFolder(job.inputArgument)) != InputKind::File)
+        runSettings.KeepSubfolders = 1;
+    FoundFiles found;
+    if (!checkRun(print, job, runSettings, found, debug, font)) return ExitStatus::Failure;
+    const int count = importInputFiles(print, job, found, quiet);
     if (count == 0) {
         print(kNotCompleteLine);
         printText(print, "Msg", "Empty input files");
         return ExitStatus::Failure;
     }
     if (!quiet) printText(print, "General", "Converting");
-    const std::int32_t converted = runWorker(print, job, settings);
-    printOutcome(print, converted, count, quiet);
+    const std::int32_t converted = runWorker(print, job, runSettings);
+    printOutcome(print, job, converted, count, quiet);
     endByDeferredSignal();
     return converted == count ? ExitStatus::Success : ExitStatus::Failure;
 }

@@ -1,6 +1,6 @@
 // The console run: checks the run parameters and settings, prints the debug
-// summary, imports the single input file, converts it on the worker thread
-// and prints the outcome.
+// summary, imports the input file (or the files of a folder or pattern),
+// converts them on the worker thread and prints the outcome.
 #pragma once
 
 #include "batch/log_sink.h"

@@ -223,7 +223,6 @@ FormatOnlyOutcome convertOnlyTheFormat(BatchJob& job, const ConversionSettings& 
     if (!header.valid || !fitsImageLimit(header.width, header.height) || !pngMayDecode(header))
         return FormatOnlyOutcome::NotTaken;
     if (!everyStageLeavesAsIs(settings, job, {header.width, header.height})) return FormatOnlyOutcome::NotTaken;
-    std::lock_guard lock(ddsWriterMutex());
     const DdsFileBytes file = encodeWhileDecoding(job, header, settings);
     if (!file.bytes) return FormatOnlyOutcome::NotTaken;
     return storeDdsFile(file, header.width, header.height, job, settings) ? FormatOnlyOutcome::Converted

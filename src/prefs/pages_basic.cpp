@@ -176,6 +176,7 @@ void buildAdvancedPage(PreferencesWindow& window, AppState& state) {
                                        prefTexts({"Clean On Exit", "Keep Folders"}));
     selectIndex(window.outFoldersHistory, state.ui.OutFoldersHistory != 0 ? 1 : 0);
     bindPair(window, kOutFoldersPair, addRow(rows, "Out Folders Number"), 1, 50, &InterfaceSettings::OutFoldersNumber);
+    boundCheck(window.bound, addRow(rows, "Update Only"), kSilent, &ConversionSettings::UpdateOnly);
 }
 
 void showOutputArea(PreferencesWindow& window) {

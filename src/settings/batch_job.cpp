@@ -9,6 +9,8 @@ void resetBatchJob(BatchJob& job) {
     job.cliMode = false;
     job.runMode = RunMode::Normal;
     job.inputArgument.clear();
+    job.quiet = false;
+    job.lineForEachFailure = false;
     job.outputFolder.clear();
     job.outputExtension.clear();
     job.targetBitDepth = 0;
@@ -21,4 +23,5 @@ void resetBatchJob(BatchJob& job) {
     job.sourceBitDepth = 0;
     job.outputPath.clear();
     job.tempPath.clear();
+    job.nameOutput = nullptr;
 }

@@ -4,23 +4,29 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "settings/choices.h"
 
 struct WatermarkFont;  // created by the controller before a run (engine/watermark_font.h)
 
 struct BatchJob {
-    // The files to convert, keyed by full path, each with its subfolder
-    // below an input root (always empty in this program).
-    std::unordered_map<std::string, std::string> files;
+    // The files to convert, keyed by path and visited in path order, each
+    // with its subfolder below the input folder ("" for a file given
+    // directly).
+    std::map<std::string, std::string> files;
 
     // Run parameters set by the command line.
     bool cliMode = false;
     RunMode runMode = RunMode::Normal;
     std::string inputArgument;  // the text given with -I
+    bool quiet = false;
+    // A folder or pattern run: each failed file gets a line with its reason.
+    bool lineForEachFailure = false;
 
     // Job-wide values filled by the controller.
     std::string outputFolder;    // ends with "/"
@@ -41,14 +47,27 @@ struct BatchJob {
     int finalHeight = 0;
     std::string outputPath;
     std::string tempPath;
+
+    // Set by a run of several files, which names its outputs one at a time
+    // in path order: asked for the output path once the picture is ready to
+    // be stored; "" when the file must not be stored. Without it the file
+    // names its own output.
+    std::function<std::string(BatchJob&)> nameOutput;
+};
+
+// A file of the run that was not converted, and why, in the console's words.
+struct FailedFile {
+    std::string path;
+    std::string reason;
 };
 
 struct BatchProgress {
-    std::mutex mutex;  // guards the four fields below
+    std::mutex mutex;  // guards the five fields below
     std::int32_t currentIndex = 0;
     std::string currentFile;
     std::int64_t lastFileMillis = 0;
     std::int32_t fileCount = 0;
+    std::vector<FailedFile> failures;  // in path order
     // Written by the controller under the mutex, read by the worker without it.
     std::atomic<bool> running{false};
 };

@@ -187,6 +187,7 @@ const std::vector<ConfigField>& configFields() {
         ui("Advanced", "Out Folders History", &IS::OutFoldersHistory),
         ui("Advanced", "Out Folders Number", &IS::OutFoldersNumber),
         conv("Advanced", "Keep Subfolders", &CS::KeepSubfolders),
+        conv("Advanced", "Update Only", &CS::UpdateOnly),
 
         ui("File", "Recent Out Folders", &IS::RecentOutFolders),
         ui("File", "Recent Files", &IS::RecentFiles),

@@ -176,6 +176,7 @@ const std::vector<SettingOption>& settingOptions() {
         keyword("--FILE-TIMESTAMP", &CS::FileTimestamp, kTimestampSource),
         number("--FILE-TIMESTAMP-CUSTOM", &CS::CustomTimestamp),
         flag("--NO-SUBFOLDERS", &CS::KeepSubfolders, 0),
+        flag("--UPDATE", &CS::UpdateOnly),
     };
     return table;
 }

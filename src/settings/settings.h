@@ -179,6 +179,7 @@ struct ConversionSettings {
     uint8 FileTimestamp = 0;
     int32 CustomTimestamp = 0;
     bool8 KeepSubfolders = 1;
+    bool8 UpdateOnly = 0;  // skip a file whose output is at least as new as it
 };
 
 // Fills both records with their defaults. commandLineMode differs only in

@@ -161,6 +161,7 @@ constexpr StringPair kBuiltInBlock[] = {
     {"Clean On Exit", "Clean on Exit"},
     {"Keep Folders", "Keep Recent"},
     {"Out Folders Number", "Output Folders Number:"},
+    {"Update Only", "Update Only:"},
     // Transform page.
     {"Image Rotation", "Image Rotation:"},
     {"Rotation Type", "Rotation Type:"},

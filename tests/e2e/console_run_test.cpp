@@ -185,12 +185,15 @@ TEST(ConsoleRunChecks, EachCheckPrintsItsLine) {
              std::filesystem::create_directory(w.path + "dir.png");
              return Lines{"-i", w.path + "dir.png"};
          }, "Error: Invalid input file"},
-        {"folder input without extension", [](WorkFolder& w) { return Lines{"-i", w.path}; }, "Error: Invalid input file"},
+        {"folder input without a PNG", [](WorkFolder& w) {
+             std::filesystem::create_directory(w.path + "empty");
+             return Lines{"-i", w.path + "empty"};
+         }, "Error: Invalid input file"},
         {"empty input", [](WorkFolder& w) {
              writeFileBytes(w.path + "empty.png", "");
              return Lines{"-i", w.path + "empty.png"};
          }, "Error: Invalid input file"},
-        {"wildcard", [](WorkFolder& w) { return Lines{"-i", w.path + "*.png"}; }, "Error: Invalid input file"},
+        {"wildcard that matches nothing", [](WorkFolder& w) { return Lines{"-i", w.path + "*.jpg"}; }, "Error: Invalid input file"},
         {"missing parent's output folder", [](WorkFolder& w) { return Lines{"-i", w.input, "-o", "../" + w.uniqueName() + "-out"}; },
          "Error: Invalid output folder"},
         {"missing output folder", [](WorkFolder& w) { return Lines{"-i", w.input, "-o", w.path + "nope"}; },

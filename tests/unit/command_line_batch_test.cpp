@@ -229,8 +229,11 @@ TEST(CommandLineRun, EveryCheckFailsWithItsLine) {
              std::filesystem::create_directory(r.folder.path + "dir.png");
              r.job.inputArgument = r.folder.path + "dir.png";
          }, "Error: Invalid input file"},
-        {"folder without extension", [](ConsoleRun& r) { r.job.inputArgument = r.folder.path; }, "Error: Invalid input file"},
-        {"wildcard", [](ConsoleRun& r) { r.job.inputArgument = r.folder.path + "*.png"; }, "Error: Invalid input file"},
+        {"folder without a PNG", [](ConsoleRun& r) {
+             std::filesystem::create_directory(r.folder.path + "empty");
+             r.job.inputArgument = r.folder.path + "empty";
+         }, "Error: Invalid input file"},
+        {"pattern that matches no PNG", [](ConsoleRun& r) { r.job.inputArgument = r.folder.path + "*.jpg"; }, "Error: Invalid input file"},
         {"missing output folder", [](ConsoleRun& r) { r.job.outputFolder = r.folder.path + "nope"; }, "Error: Invalid output folder"},
         {"output is a file", [](ConsoleRun& r) { r.job.outputFolder = r.input; }, "Error: Invalid output folder"},
         {"relative missing", [](ConsoleRun& r) { r.job.outputFolder = "no-such-folder-below-the-working-folder"; }, "Error: Invalid output folder"},

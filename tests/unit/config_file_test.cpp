@@ -156,6 +156,7 @@ Custom Timestamp = 1700000001
 Out Folders History = 1
 Out Folders Number = 5
 Keep Subfolders = 1
+Update Only = 0
 ; 
 [File]
 Recent Out Folders = 

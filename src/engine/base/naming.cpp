@@ -85,7 +85,7 @@ std::string makeUniqueName() {
 std::string buildTempPath(const BatchJob& job) {
     std::string path;
     do {
-        path = job.outputFolder + makeUniqueName() + "." + job.outputExtension;
+        path = folderPart(job.outputPath) + makeUniqueName() + "." + job.outputExtension;
     } while (fileSizeQuery(path) != -1);
     return path;
 }

@@ -30,5 +30,6 @@ std::string stripExtension(std::string_view name);
 
 // "tovrel" followed by fifteen random lower-case letters.
 std::string makeUniqueName();
-// outputFolder + a unique name + "." + outputExtension that does not exist yet.
+// The output path's folder + a unique name + "." + outputExtension that does
+// not exist yet, so the rename stays inside one folder.
 std::string buildTempPath(const BatchJob& job);

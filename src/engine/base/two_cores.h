@@ -1,6 +1,7 @@
 // Work spread over two threads inside one conversion: the worker thread
-// and one helper. Conversions still run one at a time; only the heavy
-// loops of the save step (mip levels, block compression) share the cores.
+// and one helper: the heavy loops of the save step (mip levels, block
+// compression) share the cores. A run of several files also converts two
+// files at once, one per worker (batch/worker.cpp).
 #pragma once
 
 #include <cstddef>

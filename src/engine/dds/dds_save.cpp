@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
-#include <mutex>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -86,7 +85,6 @@ bool sameDirectoryEntry(const std::string& first, const std::string& second) {
 }
 
 bool writeDds(ImagePtr image, BatchJob& job, const ConversionSettings& settings) {
-    std::lock_guard lock(ddsWriterMutex());
     const PixelLevel top = topDownView(image);
     if (!top.top) return false;
     const TexturePlan plan = texturePlanForPicture(settings, top);
@@ -100,20 +98,14 @@ bool writeDds(ImagePtr image, BatchJob& job, const ConversionSettings& settings)
 
 }  // namespace
 
-// One conversion at a time, as the worker runs them; the two cores are
-// shared inside it.
-std::mutex& ddsWriterMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
 bool storeDdsFile(const DdsFileBytes& file, std::uint32_t width, std::uint32_t height, BatchJob& job,
                   const ConversionSettings& settings) {
     // The name is built only now, so %width% and %height% describe the
     // exported image.
     job.finalWidth = static_cast<int>(width);
     job.finalHeight = static_cast<int>(height);
-    job.outputPath = buildOutputPath(job, settings);
+    job.outputPath = job.nameOutput ? job.nameOutput(job) : buildOutputPath(job, settings);
+    if (job.outputPath.empty()) return false;
     // A name template can yield the input's own name; the picture the file
     // is made from is never replaced by it.
     if (sameDirectoryEntry(job.outputPath, job.inputPath)) return false;

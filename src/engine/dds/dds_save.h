@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 
 #include "engine/dds/dds_file.h"
 #include "engine/base/image.h"
@@ -15,12 +14,8 @@
 // case nobody did.
 void initDdsWriter();
 
-// One conversion at a time holds the DDS writer, which keeps both cores
-// busy.
-std::mutex& ddsWriterMutex();
-
 // Names the output file from the template (%width% and %height% are the
-// exported picture's) and stores the finished file there through a
+// exported picture's), or asks job.nameOutput for the name, and stores the finished file there through a
 // temporary file and a rename.
 bool storeDdsFile(const DdsFileBytes& file, std::uint32_t width, std::uint32_t height, BatchJob& job,
                   const ConversionSettings& settings);

@@ -168,8 +168,12 @@ TEST_P(FolderRun, Tree) {
     c.build(work);
     const std::string before = readFileBytes(in + "b.png");
     const RunResult run = work.run(c.args(in, out));
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.lines, kBanner + c.lines(in, out));
+    const Lines expected = c.lines(in, out);
+    // A run in which any file failed, or that found none, is a failure to
+    // the shell, though the other files were written.
+    const bool anyError = std::ranges::any_of(expected, [](const std::string& line) { return line.starts_with("Error: "); });
+    EXPECT_EQ(run.exitCode, anyError ? 1 : 0);
+    EXPECT_EQ(run.lines, kBanner + expected);
     EXPECT_EQ(filesBelow(c.outputsBesideInputs ? in : out), c.outputs);
     if (!c.outputsBesideInputs) {
         EXPECT_EQ(filesBelow(in), Lines{}) << "nothing is written beside the inputs";

@@ -526,13 +526,14 @@ Picture highBytesTurned(const std::string& p) { return turnedQuarter(highBytesOf
 Picture toneMappedTurned(const std::string& p) { return turnedQuarter(toneMappedOf(p)); }
 Picture highBytesThresholded(const std::string& p) { return thresholded(highBytesOf(p), 128); }
 
-// A deep colour picture is tone mapped before colour correction; a
-// rotation brings it to 24 bits first (high bytes), so it is not tone
-// mapped at all. 16-bit grey is corrected like 8-bit grey.
+// A deep picture is the picture it holds: every sample at its nearest 8-bit
+// value (within 1 of its high byte) whatever stages follow, never tone
+// mapped as a high-dynamic-range one would be. 16-bit grey is corrected like
+// 8-bit grey.
 INSTANTIATE_TEST_SUITE_P(
     SixteenBits, DeepPngOutput,
-    testing::Values(DeepCase{"basn2c16.png", "ColourPlain", {}, toneMappedOf, highBytesOf},
-                    DeepCase{"basn2c16.png", "ColourInverted", {"--invert"}, toneMappedInverted, highBytesInverted},
+    testing::Values(DeepCase{"basn2c16.png", "ColourPlain", {}, highBytesOf, toneMappedOf},
+                    DeepCase{"basn2c16.png", "ColourInverted", {"--invert"}, highBytesInverted, toneMappedInverted},
                     DeepCase{"basn2c16.png", "ColourTurned", {"--rotation=90"}, highBytesTurned, toneMappedTurned},
                     DeepCase{"basn0g16.png", "GreyInverted", {"--invert"}, highBytesInverted, highBytesOf},
                     DeepCase{"basn0g16.png", "GreyTurned", {"--rotation=90"}, highBytesTurned, highBytesOf},

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/base/sample_depth.h"
 #include "engine/stages/stages.h"
 #include "image_support.h"
 
@@ -114,7 +115,7 @@ TEST(StagesColorCorrection, PaletteImagesKeepTheirDepth) {
 
 // A 16-bit greyscale PNG is corrected too (FreeImage alone would leave it
 // as it was), and so is a 16-bit-per-channel colour PNG: both come out as
-// 24 bits built from the high byte of each sample.
+// 24 bits built from the nearest 8-bit value of each sample.
 TEST(StagesColorCorrection, SixteenBitPngsAreCorrected) {
     struct Case { const char* file; int greenChannel, blueChannel; } cases[] = {
         {"basn0g16.png", 0, 0}, {"basn2c16.png", 1, 2}, {"basn6a16.png", 1, 2}};
@@ -129,8 +130,9 @@ TEST(StagesColorCorrection, SixteenBitPngsAreCorrected) {
         int w = imageWidth(out), mismatches = 0;
         for (int y = 0; y < imageHeight(out); ++y)
             for (int x = 0; x < w; ++x) {
-                Rgba expected{255 - (sample16(reference, x, y, 0) >> 8), 255 - (sample16(reference, x, y, c.greenChannel) >> 8),
-                              255 - (sample16(reference, x, y, c.blueChannel) >> 8), 255};
+                Rgba expected{255 - eightBitSample(sample16(reference, x, y, 0)),
+                              255 - eightBitSample(sample16(reference, x, y, c.greenChannel)),
+                              255 - eightBitSample(sample16(reference, x, y, c.blueChannel)), 255};
                 if (after[static_cast<std::size_t>(y * w + x)] != expected) ++mismatches;
             }
         EXPECT_EQ(mismatches, 0) << c.file;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/base/image_limits.h"
+#include "engine/base/sample_depth.h"
 #include "engine/stages/stages.h"
 #include "image_support.h"
 
@@ -134,7 +135,7 @@ TEST(StagesRotate, UnknownTypeKeepsTheDepthConversionOnly) {
 }
 
 // 16-bit greyscale and 16-bit-per-channel colour PNGs come out as 24 bits,
-// each channel the high byte of its 16-bit sample, and turned.
+// each channel the nearest 8-bit value of its 16-bit sample, and turned.
 TEST(StagesRotate, SixteenBitPngsAreConvertedAndTurned) {
     struct Case { const char* file; bool grey; } cases[] = {{"basn0g16.png", true}, {"basn2c16.png", false}};
     for (const auto& c : cases) {
@@ -151,8 +152,8 @@ TEST(StagesRotate, SixteenBitPngsAreConvertedAndTurned) {
         int mismatches = 0;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                Rgba expected{sample16(reference, x, y, 0) >> 8, sample16(reference, x, y, c.grey ? 0 : 1) >> 8,
-                              sample16(reference, x, y, c.grey ? 0 : 2) >> 8, 255};
+                Rgba expected{eightBitSample(sample16(reference, x, y, 0)), eightBitSample(sample16(reference, x, y, c.grey ? 0 : 1)),
+                              eightBitSample(sample16(reference, x, y, c.grey ? 0 : 2)), 255};
                 if (after[static_cast<std::size_t>((w - 1 - x) * h + y)] != expected) ++mismatches;
             }
         EXPECT_EQ(mismatches, 0) << c.file;

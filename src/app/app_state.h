@@ -69,6 +69,10 @@ struct AppState {
     ThemeList themes;
     MainWindow main;
 
+    // The files of the last multi-file choice or drop; the input field then
+    // shows their count ("3 files") instead of a path. Empty otherwise.
+    std::vector<std::string> chosenFiles;
+
     bool quitRequested = false;
     // Window number of the open dialog; while one is open the main window's
     // close, command and drop events are ignored.

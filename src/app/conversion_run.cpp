@@ -6,6 +6,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -47,6 +48,12 @@ constexpr int kPollMillis = 15;
 constexpr int kDefaultCharWidth = 7;
 constexpr int kLineWidth = 280;
 constexpr int kFirstTimedTotal = 5;  // the remaining time is shown from five files on
+// The result of a run with files that were not converted lists them in a
+// wider dialog, scrolled when the list is long.
+constexpr int kDialogWidth = 300;
+constexpr int kFailureDialogWidth = 480;
+constexpr int kFailureListHeight = 110;
+constexpr int kButtonWidth = 80;
 
 std::string msgText(const char* key) { return lookupString(stringTable(), "Msg", key); }
 std::string dialogText(const char* key) { return lookupString(stringTable(), "Dialog", key); }
@@ -115,14 +122,19 @@ std::string selectedOutputFormat(const QComboBox* list) {
 struct ProgressDialog {
     std::unique_ptr<QWidget> window;
     QLabel* file = nullptr;
+    QLabel* count = nullptr;  // a run of several files: "File 2 of 48"
     QLabel* time = nullptr;
     QProgressBar* bar = nullptr;
+    QPushButton* stop = nullptr;  // a run of several files
     QPushButton* ok = nullptr;
+    QLabel* failedCaption = nullptr;
+    QPlainTextEdit* failures = nullptr;
 };
 
 // What the dialog has shown of the run so far.
 struct RunView {
     std::int32_t total = 0;
+    bool several = false;  // more than one file: the count line, Stop, the failed files
     bool showTime = false;
     int charWidth = kDefaultCharWidth;
     std::int32_t lastShown = 0;
@@ -148,6 +160,57 @@ QLabel* addPlainLabel(QWidget* parent, const char* name, QRect place) {
     return label;
 }
 
+QPushButton* addButton(QWidget* parent, const char* name, const char* textKey, ProgressControl control) {
+    auto* button = new QPushButton(qt(dialogText(textKey)), parent);
+    button->setObjectName(name);
+    QObject::connect(button, &QPushButton::clicked,
+                     [control] { postControl(kProgressWindow, control, ControlEvent::Click); });
+    return button;
+}
+
+// Places every control for the run's kind and stage. A single file keeps
+// the classic 300 x 130 face; a run of several adds the count line under
+// the file and Stop beside OK; its result, when files failed, lists them
+// under the bar in a wider dialog.
+void placeControls(ProgressDialog& dialog, const RunView& view, bool listFailures) {
+    const int width = listFailures ? kFailureDialogWidth : kDialogWidth;
+    const int inner = width - 20;
+    dialog.file->setGeometry(10, 13, inner, 20);
+    int y = 33;
+    if (view.several) {
+        dialog.count->setGeometry(10, y, inner, 20);
+        y += 20;
+    }
+    dialog.time->setGeometry(10, y, inner, 20);
+    const int barY = view.showTime ? y + 27 : y + 17;
+    dialog.bar->setGeometry(10, barY, inner, 20);
+    int buttonY = view.several ? barY + 35 : 95;
+    if (listFailures) {
+        dialog.failedCaption->setGeometry(10, barY + 30, inner, 20);
+        dialog.failures->setGeometry(10, barY + 50, inner, kFailureListHeight);
+        buttonY = barY + 50 + kFailureListHeight + 10;
+    }
+    const bool stopShown = dialog.stop && !view.ended;
+    dialog.ok->setGeometry(stopShown ? width / 2 + 10 : (width - kButtonWidth) / 2, buttonY, kButtonWidth, 25);
+    if (dialog.stop) dialog.stop->setGeometry(width / 2 - 10 - kButtonWidth, buttonY, kButtonWidth, 25);
+    dialog.window->setFixedSize(width, buttonY + 35);
+}
+
+// The parts only a run of several files has.
+void addSeveralFilesControls(ProgressDialog& dialog) {
+    QWidget* window = dialog.window.get();
+    dialog.count = addPlainLabel(window, "progressCount", {});
+    dialog.stop = addButton(window, "progressStop", "Stop", kProgressStopButton);
+    dialog.failedCaption = addPlainLabel(window, "progressFailedCaption", {});
+    dialog.failedCaption->setText(qt(dialogText("Failed Files")));
+    dialog.failedCaption->hide();
+    dialog.failures = new QPlainTextEdit(window);
+    dialog.failures->setObjectName("progressFailures");
+    dialog.failures->setReadOnly(true);
+    dialog.failures->setLineWrapMode(QPlainTextEdit::NoWrap);
+    dialog.failures->hide();
+}
+
 ProgressDialog buildProgressDialog(AppState& state, const RunView& view) {
     ProgressDialog dialog;
     dialog.window = std::make_unique<QWidget>(state.main.frame, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -156,9 +219,8 @@ ProgressDialog buildProgressDialog(AppState& state, const RunView& view) {
     window->setObjectName("progressDialog");
     window->setWindowTitle(qt(dialogText("Convert Progress")));
     window->setWindowModality(Qt::WindowModal);
-    window->setFixedSize(300, 130);
-    dialog.file = addPlainLabel(window, "progressFile", {10, 13, 280, 20});
-    dialog.time = addPlainLabel(window, "progressTime", {10, 33, 280, 20});
+    dialog.file = addPlainLabel(window, "progressFile", {});
+    dialog.time = addPlainLabel(window, "progressTime", {});
     dialog.time->setText(qt(FillPlaceholders(dialogText("Time Remaining"), dialogText("Time Unknown"))));
     dialog.time->setVisible(view.showTime);
     dialog.bar = new QProgressBar(window);
@@ -166,14 +228,11 @@ ProgressDialog buildProgressDialog(AppState& state, const RunView& view) {
     dialog.bar->setTextVisible(false);
     dialog.bar->setRange(0, view.total + 1);
     dialog.bar->setValue(0);
-    dialog.bar->setGeometry(10, view.showTime ? 60 : 50, 280, 20);
-    dialog.ok = new QPushButton(qt(dialogText("OK")), window);
-    dialog.ok->setObjectName("progressOk");
-    dialog.ok->setGeometry(110, 95, 80, 25);
+    dialog.ok = addButton(window, "progressOk", "OK", kProgressOkButton);
     dialog.ok->setDefault(true);
     dialog.ok->setEnabled(false);
-    QObject::connect(dialog.ok, &QPushButton::clicked,
-                     [] { postControl(kProgressWindow, kProgressOkButton, ControlEvent::Click); });
+    if (view.several) addSeveralFilesControls(dialog);
+    placeControls(dialog, view, false);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
     QObject::connect(escape, &QShortcut::activated, [] { postClose(kProgressWindow); });
     watchWindowEvents(window, {kProgressWindow, false, {}});
@@ -200,6 +259,8 @@ void showFileInHand(ProgressDialog& dialog, RunView& view, const ProgressSnapsho
     view.lastShown = now.currentIndex;
     dialog.window->setWindowTitle(qt(dialogText("Convert Progress") + " " + countText(view.lastShown, view.total)));
     dialog.file->setText(qt(fileLine(now.currentFile, view.charWidth)));
+    if (dialog.count)
+        dialog.count->setText(qt(FillPlaceholders(dialogText("File Count"), number(now.currentIndex), number(view.total))));
     if (view.showTime && now.lastFileMillis != 0) {
         const std::int64_t left = now.lastFileMillis * (view.total - now.currentIndex + 1);
         dialog.time->setText(qt(FillPlaceholders(dialogText("Time Remaining"), formatDuration(left))));
@@ -211,6 +272,30 @@ void showFileInHand(ProgressDialog& dialog, RunView& view, const ProgressSnapsho
 // file was left unconverted, and one that converted nothing is not
 // complete. The index is read once more, since a fast run may end before
 // any pass saw it.
+// The files the worker could not convert, each with its reason, one a line.
+std::string failureLines(BatchProgress& progress) {
+    std::lock_guard lock(progress.mutex);
+    std::string lines;
+    for (const FailedFile& failed : progress.failures)
+        lines += (lines.empty() ? "" : "\n") + failed.path + ": " + failed.reason;
+    return lines;
+}
+
+// A run of several files ends with its count on the count line once the
+// file line says it was stopped, and with the list of files that failed.
+void showSeveralFilesResult(ProgressDialog& dialog, RunView& view, BatchProgress& progress, bool stoppedByUser,
+                            const std::string& convertedLine) {
+    dialog.stop->hide();
+    dialog.count->setText(stoppedByUser ? qt(convertedLine) : QString());
+    const std::string failed = failureLines(progress);
+    if (!failed.empty()) {
+        dialog.failures->setPlainText(qt(failed));
+        dialog.failedCaption->show();
+        dialog.failures->show();
+    }
+    placeControls(dialog, view, !failed.empty());
+}
+
 void showResult(AppState& state, ProgressDialog& dialog, RunView& view, BatchProgress& progress) {
     view.ended = true;
     view.lastShown = std::max(view.lastShown, readProgress(progress).currentIndex);
@@ -218,15 +303,17 @@ void showResult(AppState& state, ProgressDialog& dialog, RunView& view, BatchPro
     const bool stoppedByUser = view.stopped && converted < view.total;
     const bool complete = !stoppedByUser && converted > 0;
     const std::string outcome = msgText(complete ? "Conversion complete" : "Conversion is not complete");
+    const std::string convertedLine = FillPlaceholders(msgText("Files converted"), number(converted), number(view.total));
     setStatusText(state.main, outcome);
     dialog.window->setWindowTitle(qt(outcome + " " + countText(view.lastShown, view.total)));
     if (stoppedByUser) {
         dialog.file->setText(qt(outcome));
     } else {
-        dialog.file->setText(qt(FillPlaceholders(msgText("Files converted"), number(converted), number(view.total))));
+        dialog.file->setText(qt(convertedLine));
         dialog.time->setText(qt(FillPlaceholders(dialogText("Time Remaining"), formatDuration(0))));
         dialog.bar->setValue(view.total + 1);
     }
+    if (view.several) showSeveralFilesResult(dialog, view, progress, stoppedByUser, convertedLine);
     dialog.ok->setEnabled(true);
     dialog.ok->setFocus();
 }
@@ -242,16 +329,27 @@ void pollWorker(AppState& state, ProgressDialog& dialog, RunView& view, WorkerTh
     showResult(state, dialog, view, progress);
 }
 
-// The close box and Escape: while the worker runs they ask whether to
-// stop; the worker runs on meanwhile (stopping only ever takes effect
-// between files). True when the dialog ends.
-bool askToClose(AppState& state, RunView& view, BatchProgress& progress) {
-    if (view.ended) return true;
+// Stop, the close box and Escape while the worker runs: the stop
+// question. The worker runs on meanwhile; a Yes lets the files in hand
+// finish (and keeps what they wrote) and takes no further file.
+void askToStop(AppState& state, RunView& view, BatchProgress& progress) {
+    if (view.ended || view.stopped) return;
     if (confirmStop(state)) {
         view.stopped = true;
         stopWorker(progress);
     }
+}
+
+// The close box and Escape. True when the dialog ends.
+bool askToClose(AppState& state, RunView& view, BatchProgress& progress) {
+    if (view.ended) return true;
+    askToStop(state, view, progress);
     return false;
+}
+
+bool handleProgressControl(AppState& state, RunView& view, BatchProgress& progress, ControlId control) {
+    if (control == ControlId(kProgressStopButton)) askToStop(state, view, progress);
+    return control == ControlId(kProgressOkButton) && view.ended;
 }
 
 // True when the event ends the dialog. Events of the other windows are not
@@ -261,7 +359,7 @@ bool handleProgressEvent(AppState& state, RunView& view, BatchProgress& progress
     if (event.window != kProgressWindow) return false;
     switch (event.kind) {
         case EventKind::Close: return askToClose(state, view, progress);
-        case EventKind::Control: return event.control == ControlId(kProgressOkButton) && view.ended;
+        case EventKind::Control: return handleProgressControl(state, view, progress, event.control);
         case EventKind::Command:
         case EventKind::FilesDropped: return false;
     }
@@ -351,6 +449,7 @@ std::string formatDuration(std::int64_t milliseconds) {
 void runProgressDialog(AppState& state, std::int32_t total, const ProgressWork& work) {
     RunView view;
     view.total = total;
+    view.several = total > 1;
     view.showTime = total >= kFirstTimedTotal;
     ProgressDialog dialog = buildProgressDialog(state, view);
     beginDialog(state, kProgressWindow, dialog.window.get(), nullptr);
@@ -365,9 +464,7 @@ void runProgressDialog(AppState& state, std::int32_t total, const ProgressWork& 
 void startConversion(AppState& state) {
     MainWindow& window = state.main;
     BatchJob& job = state.job;
-    job.inputPath = typedPath(window.inputField->text());
-    job.files.clear();
-    addInputFile(job, job.inputPath);
+    takeInputFromField(state);
     job.outputFolder = asFolderText(typedPath(window.folderList->currentText()));
     job.outputExtension = selectedOutputFormat(window.formatList);
     setStatusText(window, lookupString(stringTable(), "General", "Preparing"));

@@ -117,19 +117,78 @@ void fillOutputFolderList(AppState& state) {
     list->setCurrentIndex(selected);
 }
 
+namespace {
+
+// While list 5 shows no folder, the input's folder becomes the output folder.
+void offerOutputFolder(AppState& state, const std::string& folder) {
+    if (!state.main.folderList->currentText().isEmpty()) return;
+    addRecentOutputFolder(state.ui, folder);
+    state.job.outputFolder = folder;
+    fillOutputFolderList(state);
+}
+
+// Where the input folder dialog opens: the folder the field names, or the
+// folder of the file it names.
+std::string inputFolderStart(const AppState& state) {
+    const std::string typed = typedPath(state.main.inputField->text());
+    if (typed.empty() || !state.chosenFiles.empty()) return state.job.outputFolder;
+    return fileSizeQuery(typed) == -2 ? asFolderText(typed) : folderPart(typed);
+}
+
+}  // namespace
+
 bool addInputFile(AppState& state, const std::string& path) {
     if (!addInputFile(state.job, path)) return false;
     if (state.job.cliMode) return true;
-    MainWindow& window = state.main;
-    window.inputField->setText(shownPath(path));
-    if (window.folderList->currentText().isEmpty()) {
-        const std::string folder = asFolderText(state.job.inputArgument.empty() ? folderPart(path)
-                                                                                : state.job.inputArgument);
-        addRecentOutputFolder(state.ui, folder);
-        state.job.outputFolder = folder;
-        fillOutputFolderList(state);
-    }
+    state.chosenFiles.clear();
+    state.main.inputField->setText(shownPath(path));
+    offerOutputFolder(state, asFolderText(state.job.inputArgument.empty() ? folderPart(path) : state.job.inputArgument));
     return true;
+}
+
+std::string chosenFilesText(std::size_t count) {
+    return FillPlaceholders(lookupString(stringTable(), "General", "Input Files"), std::to_string(count));
+}
+
+bool takeInputFiles(AppState& state, const std::vector<std::string>& paths) {
+    const FoundFiles found = findChosenFiles(paths);
+    if (found.files.empty()) return false;
+    if (found.files.size() == 1) return addInputFile(state, found.files.front().path);
+    addFoundFiles(state.job, found);
+    state.chosenFiles.clear();
+    for (const FoundFile& file : found.files) state.chosenFiles.push_back(file.path);
+    state.main.inputField->setText(qt(chosenFilesText(found.files.size())));
+    offerOutputFolder(state, folderPart(found.files.front().path));
+    return true;
+}
+
+bool takeInputFolder(AppState& state, const std::string& folder) {
+    if (fileSizeQuery(folder) != -2) return false;
+    const std::string shown = asFolderText(folder);
+    // The folder is searched when Convert is pressed, so files added to it
+    // meanwhile are converted too.
+    state.job.files.clear();
+    state.chosenFiles.clear();
+    state.main.inputField->setText(shownPath(shown));
+    offerOutputFolder(state, shown);
+    return true;
+}
+
+void takeInputFromField(AppState& state) {
+    BatchJob& job = state.job;
+    const QString text = state.main.inputField->text();
+    job.files.clear();
+    if (!state.chosenFiles.empty() && text == qt(chosenFilesText(state.chosenFiles.size()))) {
+        job.inputPath.clear();
+        addFoundFiles(job, findChosenFiles(state.chosenFiles));
+        return;
+    }
+    job.inputPath = typedPath(text);
+    switch (inputKind(job.inputPath)) {
+        case InputKind::File: addInputFile(job, job.inputPath); break;
+        case InputKind::Folder: addFoundFiles(job, findFilesInFolder(job.inputPath)); break;
+        case InputKind::Pattern: addFoundFiles(job, findFilesByPattern(job.inputPath)); break;
+    }
 }
 
 std::string inputFileFilter() {
@@ -147,10 +206,18 @@ std::string inputFileFilter() {
 }
 
 bool selectInputFile(AppState& state) {
-    const std::optional<std::string> chosen = choosers().openFile(state.main.frame, dialogText("Select Input Files"),
-                                                                  inputFileFilter(), state.job.inputPath);
-    const bool taken = chosen && addInputFile(state, *chosen);
+    const std::vector<std::string> chosen = choosers().openFiles(state.main.frame, dialogText("Select Input Files"),
+                                                                 inputFileFilter(), state.job.inputPath);
+    const bool taken = takeInputFiles(state, chosen);
     state.job.inputPath.clear();
+    postLayoutRequest(state.main.client);
+    return taken;
+}
+
+bool selectInputFolder(AppState& state) {
+    const std::optional<std::string> chosen =
+        choosers().chooseFolder(state.main.frame, dialogText("Select Input Folder"), inputFolderStart(state));
+    const bool taken = chosen && takeInputFolder(state, *chosen);
     postLayoutRequest(state.main.client);
     return taken;
 }
@@ -170,5 +237,9 @@ void selectOutputFolder(AppState& state) {
 }
 
 void takeDroppedFiles(AppState& state, const std::vector<std::string>& paths) {
-    if (!paths.empty()) addInputFile(state, paths.front());
+    if (paths.empty()) return;
+    if (fileSizeQuery(paths.front()) == -2)
+        takeInputFolder(state, paths.front());
+    else
+        takeInputFiles(state, paths);
 }

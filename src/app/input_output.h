@@ -41,12 +41,30 @@ void fillOutputFolderList(AppState& state);
 // also fills the input field and, while no output folder is shown, makes
 // the file's folder the output folder. False when refused.
 bool addInputFile(AppState& state, const std::string& path);
-// The open-file dialog; true when a file was taken.
+// The open-file dialog, which takes several files; true when a file was
+// taken.
 bool selectInputFile(AppState& state);
+// Takes the files as the input: one accepted file as addInputFile does,
+// several as a list the input field counts ("3 files"). False when none
+// is accepted; the input then stays as it was.
+bool takeInputFiles(AppState& state, const std::vector<std::string>& paths);
+// Takes an existing folder as the input: every PNG below it is converted,
+// into the same subfolders below the output folder. The field shows the
+// folder; while no output folder is shown, the folder becomes it. False
+// for a path that is no folder.
+bool takeInputFolder(AppState& state, const std::string& folder);
+// The folder dialog for the input; true when a folder was taken.
+bool selectInputFolder(AppState& state);
+// What the Convert command converts, read from the input field: the chosen
+// files while it still shows their count, otherwise the typed text as a
+// file, a folder or a pattern (the console's rules).
+void takeInputFromField(AppState& state);
+// The field's text for a list of chosen files: "3 files".
+std::string chosenFilesText(std::size_t count);
 // The folder dialog.
 void selectOutputFolder(AppState& state);
-// A drop of local paths: the first one is offered as the input file, the
-// others are ignored.
+// A drop of local paths: a folder dropped first is taken as the input
+// folder, otherwise the accepted files among the paths are taken.
 void takeDroppedFiles(AppState& state, const std::vector<std::string>& paths);
 // The type filter of the open-file dialog, in Qt's form.
 std::string inputFileFilter();

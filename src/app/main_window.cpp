@@ -60,10 +60,11 @@ struct CommandRow {
     std::optional<QKeyCombination> keys;
 };
 
-const std::array<CommandRow, 14>& commandRows() {
-    static const std::array<CommandRow, 14> rows{{
+const std::array<CommandRow, 15>& commandRows() {
+    static const std::array<CommandRow, 15> rows{{
         {kCommandNew, "New", "New", QKeyCombination(Qt::CTRL, Qt::Key_N)},
         {kCommandAddInputFile, "Add", "Select Input File", {}},
+        {kCommandAddInputFolder, "FavFolder", "Select Input Folder", {}},
         {kCommandSelectOutputFolder, "OutFolder", "Select Output Folder", {}},
         {kCommandOutputFormatOptions, "OutFormat", "Output Format Options", {}},
         {kCommandExit, "Exit", "Exit", QKeyCombination(Qt::ALT, Qt::Key_X)},
@@ -96,7 +97,8 @@ struct MenuTable {
 const std::vector<MenuTable>& menuTables() {
     static const std::vector<MenuTable> tables{
         {"File",
-         {kCommandNew, kSeparator, kCommandAddInputFile, kCommandSelectOutputFolder, kSeparator, kCommandExit}},
+         {kCommandNew, kSeparator, kCommandAddInputFile, kCommandAddInputFolder, kCommandSelectOutputFolder, kSeparator,
+          kCommandExit}},
         {"Converter",
          {kCommandConvert, kCommandViewTexture, kSeparator, kCommandFindConverter, kSeparator, kCommandPreferences}},
         {"Help",
@@ -453,6 +455,7 @@ void setStatusText(MainWindow& window, const std::string& text) {
 void newSession(AppState& state) {
     fillOutputFolderList(state);
     resetBatchJob(state.job);
+    state.chosenFiles.clear();
     state.programFolder = programFolder();
     MainWindow& window = state.main;
     window.inputField->clear();

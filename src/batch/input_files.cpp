@@ -81,6 +81,16 @@ FoundFiles findFilesByPattern(const std::string& pattern) {
     return found;
 }
 
+FoundFiles findChosenFiles(const std::vector<std::string>& paths) {
+    FoundFiles found;
+    for (const std::string& path : paths)
+        if (fileSizeQuery(path) != 0 && hasInputExtension(path)) found.files.push_back({path, ""});
+    sortByPath(found.files);
+    const auto repeated = std::ranges::unique(found.files, {}, &FoundFile::path);
+    found.files.erase(repeated.begin(), repeated.end());
+    return found;
+}
+
 void addFoundFiles(BatchJob& job, const FoundFiles& found) {
     job.files.clear();
     for (const FoundFile& file : found.files) job.files.emplace(file.path, file.subfolder);

@@ -53,5 +53,10 @@ FoundFiles findFilesInFolder(const std::string& folder);
 // and whose extension is accepted. Subfolders are not searched.
 FoundFiles findFilesByPattern(const std::string& pattern);
 
+// Files chosen one by one (a multi-file chooser, a drop): each path that
+// addInputFile would take (not 0 bytes, an accepted extension), once, in path
+// order, with no subfolder; the root is empty.
+FoundFiles findChosenFiles(const std::vector<std::string>& paths);
+
 // Empties the job's file set and adds the found files with their subfolders.
 void addFoundFiles(BatchJob& job, const FoundFiles& found);

@@ -21,6 +21,7 @@ constexpr StringPair kBuiltInBlock[] = {
     {"File", "File"},
     {"New", "New"},
     {"Select Input File", "Add Input File..."},
+    {"Select Input Folder", "Add Input Folder..."},
     {"Select Output Folder", "Select Output Folder..."},
     {"Output Format Options", "Options..."},
     {"Exit", "Exit"},
@@ -44,6 +45,7 @@ constexpr StringPair kBuiltInBlock[] = {
     {"Preparing", "Preparing..."},
     {"Importing", "Importing..."},
     {"Converting", "Converting..."},
+    {"Input Files", "%s1% files"},
 
     {"_GROUP_", "Msg"},
     {"Error", "Error"},
@@ -79,6 +81,7 @@ constexpr StringPair kBuiltInBlock[] = {
 
     {"_GROUP_", "Dialog"},
     {"Select Input Files", "Select Input Files"},
+    {"Select Input Folder", "Select Input Folder"},
     {"Select Output Folder", "Select Output Folder"},
     {"Select Watermark Image", "Select Watermark Image"},
     {"All Supported Files", "All Supported Files"},
@@ -86,6 +89,9 @@ constexpr StringPair kBuiltInBlock[] = {
     {"Convert Progress", "Converting"},
     {"Time Remaining", "Time Remaining: %s1%"},
     {"Time Unknown", "Unknown"},
+    {"File Count", "File %s1% of %s2%"},
+    {"Failed Files", "Files not converted:"},
+    {"Stop", "Stop"},
     {"OK", "OK"},
     {"Cancel", "Cancel"},
     {"Defaults", "Defaults"},

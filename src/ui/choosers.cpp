@@ -22,6 +22,14 @@ std::optional<std::string> qtOpenFile(QWidget* parent, const std::string& title,
     return fileSystemPath(chosen);
 }
 
+std::vector<std::string> qtOpenFiles(QWidget* parent, const std::string& title, const std::string& filter,
+                                     const std::string& initialPath) {
+    std::vector<std::string> paths;
+    for (const QString& chosen : QFileDialog::getOpenFileNames(parent, qt(title), shownPath(initialPath), qt(filter)))
+        paths.push_back(fileSystemPath(chosen));
+    return paths;
+}
+
 std::optional<std::string> qtChooseFolder(QWidget* parent, const std::string& title, const std::string& startFolder) {
     QString chosen = QFileDialog::getExistingDirectory(parent, qt(title), shownPath(startFolder));
     if (chosen.isEmpty()) return std::nullopt;
@@ -98,7 +106,9 @@ MessageAnswer qtMessageBox(QWidget* parent, const std::string& title, const std:
 
 }  // namespace
 
-ChooserTable qtChoosers() { return {qtOpenFile, qtChooseFolder, qtChooseColor, qtChooseFont, qtMessageBox}; }
+ChooserTable qtChoosers() {
+    return {qtOpenFile, qtOpenFiles, qtChooseFolder, qtChooseColor, qtChooseFont, qtMessageBox};
+}
 
 ChooserTable& choosers() {
     static ChooserTable table = qtChoosers();

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -25,6 +26,9 @@ struct ChooserTable {
     // filter: Qt form, entries separated by ";;" ("PNG (*.png *.PNG);;All Files (*)").
     std::optional<std::string> (*openFile)(QWidget* parent, const std::string& title, const std::string& filter,
                                            const std::string& initialPath);
+    // Several files at once; empty when cancelled.
+    std::vector<std::string> (*openFiles)(QWidget* parent, const std::string& title, const std::string& filter,
+                                          const std::string& initialPath);
     // The chosen folder ends with "/".
     std::optional<std::string> (*chooseFolder)(QWidget* parent, const std::string& title,
                                                const std::string& startFolder);

@@ -26,6 +26,7 @@ enum CommandId : int {
     kCommandNew = 0,
     kCommandExit = 3,
     kCommandAddInputFile = 5,
+    kCommandAddInputFolder = 6,
     kCommandSelectOutputFolder = 7,
     kCommandOutputFormatOptions = 8,
     kCommandConvert = 14,
@@ -51,6 +52,11 @@ enum ProgressControl : int {
     kProgressTimeLabel = 349,
     kProgressBar = 350,
     kProgressOkButton = 351,
+    // A run of several files: the count line, Stop, and the list of the files
+    // that were not converted.
+    kProgressCountLabel = 352,
+    kProgressStopButton = 353,
+    kProgressFailureList = 354,
 };
 
 enum FindConverterControl : int {

@@ -52,7 +52,7 @@ void openFileAsked(AppState& state, const std::string& path) {
     // A session of viewers alone gets its main window first.
     if (!state.main.frame && state.showConverterWindow) state.showConverterWindow(state);
     if (!state.main.frame) return;
-    if (!path.empty()) addInputFile(state, path);
+    if (!path.empty()) takeDroppedFiles(state, {path});
 }
 
 void takeOpenRequest(AppState& state) {

@@ -81,6 +81,7 @@ void dispatchCommand(AppState& state, CommandId command) {
         case kCommandNew: newSession(state); break;
         case kCommandExit: state.quitRequested = true; break;
         case kCommandAddInputFile: selectInputFile(state); break;
+        case kCommandAddInputFolder: selectInputFolder(state); break;
         case kCommandSelectOutputFolder: selectOutputFolder(state); break;
         case kCommandConvert: startConversion(state); break;
         case kCommandUserManual: openLocalFile(manualPath(state.programFolder)); break;

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include "batch/input_files.h"
@@ -38,4 +39,28 @@ TEST(InputFiles, RelativeSubfolderBelowTheInputRoot) {
     EXPECT_EQ(relativeSubfolder("/in/a.png", "/in/"), "");
     EXPECT_EQ(relativeSubfolder("/other/a.png", "/in/"), "");
     EXPECT_EQ(relativeSubfolder("/in/a.png", ""), "");
+}
+
+// Chosen files follow the rule of a single file, come in path order, once
+// each, and keep no subfolder even when they sit in different folders.
+TEST(InputFiles, ChosenFilesAreTheAcceptedOnesInPathOrderOnce) {
+    TempFolder folder;
+    writeFileBytes(folder.path + "b.png", "x");
+    writeFileBytes(folder.path + "A.PNG", "x");
+    writeFileBytes(folder.path + "empty.png", "");
+    writeFileBytes(folder.path + "c.jpg", "x");
+    std::filesystem::create_directories(folder.path + "sub");
+    writeFileBytes(folder.path + "sub/d.png", "x");
+    const FoundFiles found = findChosenFiles({folder.path + "sub/d.png", folder.path + "b.png", folder.path + "c.jpg",
+                                              folder.path + "empty.png", folder.path + "A.PNG", folder.path + "b.png"});
+    EXPECT_EQ(found.root, "");
+    std::vector<std::string> paths, subfolders;
+    for (const FoundFile& file : found.files) {
+        paths.push_back(file.path);
+        subfolders.push_back(file.subfolder);
+    }
+    EXPECT_EQ(paths, (std::vector<std::string>{folder.path + "A.PNG", folder.path + "b.png", folder.path + "sub/d.png"}));
+    EXPECT_EQ(subfolders, (std::vector<std::string>{"", "", ""}));
+    EXPECT_TRUE(findChosenFiles({}).files.empty());
+    EXPECT_TRUE(findChosenFiles({folder.path + "c.jpg"}).files.empty());
 }

@@ -10,12 +10,16 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -50,7 +54,9 @@ struct ShownBox {
 
 struct Script {
     std::vector<std::optional<std::string>> files;    // answers of the open-file dialog, in order
+    std::vector<std::vector<std::string>> fileLists;  // answers of the multi-file dialog
     std::vector<std::optional<std::string>> folders;  // answers of the folder dialog
+    std::vector<std::string> folderTitles;
     std::vector<MessageAnswer> answers;                // answers of Yes/No boxes
     std::vector<ShownBox> boxes;
     std::vector<std::string> fileFilters;
@@ -68,7 +74,12 @@ ChooserTable scriptedChoosers() {
         script().fileFilters.push_back(filter);
         return takeFirstAnswer(script().files, std::optional<std::string>());
     };
-    table.chooseFolder = [](QWidget*, const std::string&, const std::string&) {
+    table.openFiles = [](QWidget*, const std::string&, const std::string& filter, const std::string&) {
+        script().fileFilters.push_back(filter);
+        return takeFirstAnswer(script().fileLists, std::vector<std::string>());
+    };
+    table.chooseFolder = [](QWidget*, const std::string& title, const std::string&) {
+        script().folderTitles.push_back(title);
         return takeFirstAnswer(script().folders, std::optional<std::string>());
     };
     table.messageBox = [](QWidget*, const std::string& title, const std::string& text, MessageIcon icon,
@@ -293,7 +304,7 @@ TEST_F(ConversionTest, RefusedFilesChangeNothing) {
 TEST_F(ConversionTest, TheOpenFileDialogOffersPngAndTakesTheChoice) {
     open();
     const std::string chosen = picture("chosen.png");
-    script().files = {chosen, std::nullopt};
+    script().fileLists = {{chosen}, {}};
     job.inputPath = "/previous.png";
     EXPECT_TRUE(selectInputFile(state));
     EXPECT_EQ(inputText(), chosen);
@@ -342,7 +353,7 @@ TEST_F(ConversionTest, AFolderWithALineFeedIsUsedButNotStored) {
 
 // ---- drops ------------------------------------------------------------------
 
-TEST_F(ConversionTest, DropsOfferOnlyTheFirstLocalPathAndNeverSplitANameAtALineFeed) {
+TEST_F(ConversionTest, DropsTakeEveryLocalFileAndNeverSplitANameAtALineFeed) {
     open();
     const std::string withLineFeed = picture("two\nlines.png");
     const std::string other = picture("other.png");
@@ -359,36 +370,46 @@ TEST_F(ConversionTest, DropsOfferOnlyTheFirstLocalPathAndNeverSplitANameAtALineF
     ASSERT_EQ(event.kind, EventKind::FilesDropped);
     EXPECT_EQ(event.paths, (std::vector<std::string>{withLineFeed, other}));
     dispatchEvent(state, event);
-    EXPECT_EQ(inputText(), withLineFeed);
-    ASSERT_EQ(job.files.size(), 1u);
-    EXPECT_EQ(job.files.begin()->first, withLineFeed);
+    EXPECT_EQ(inputText(), "2 files");
+    EXPECT_EQ(state.chosenFiles, (std::vector<std::string>{other, withLineFeed}));
+    ASSERT_EQ(job.files.size(), 2u);
+    EXPECT_EQ(job.files.count(withLineFeed), 1u);
 }
 
 
-TEST_F(ConversionTest, DroppedListsTakeTheFirstPathOrNothing) {
+// A drop takes the accepted files among its paths (one shows as its path,
+// several as their count), or a folder dropped first.
+TEST_F(ConversionTest, DroppedListsTakeTheAcceptedFilesOrAFolder) {
     open();
     const std::string good = picture("good.png");
+    const std::string second = picture("second.PNG");
     const std::string jpg = temp.path + "photo.jpg";
     const std::string empty = temp.path + "empty.png";
+    const std::string tree = folder("tree");
     writeFileBytes(jpg, readFileBytes(good));
     writeFileBytes(empty, "");
     struct Case {
         const char* name;
         std::vector<std::string> paths;
-        std::string taken;
+        std::string field;
+        std::size_t files;
     };
     const std::vector<Case> cases{
-        {"three files: the first", {good, jpg, empty}, good},
-        {"a refused first file: nothing", {jpg, good}, ""},
-        {"an empty first file: nothing", {empty, good}, ""},
-        {"an empty list: nothing", {}, ""},
+        {"one accepted among refused ones: that file", {good, jpg, empty}, good, 1},
+        {"a refused first file no longer hides the others", {jpg, good}, good, 1},
+        {"two accepted: their count", {second, jpg, good, good}, "2 files", 2},
+        {"only refused files: nothing", {jpg, empty}, "", 0},
+        {"an empty list: nothing", {}, "", 0},
+        // The folder is searched when Convert is pressed.
+        {"a folder first: the folder", {tree, good}, tree, 0},
+        {"a folder after a file: the file", {good, tree}, good, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         newSession(state);
         dispatchEvent(state, {EventKind::FilesDropped, kMainWindow, {}, ControlEvent::Click, kCommandNone, c.paths});
-        EXPECT_EQ(inputText(), c.taken);
-        EXPECT_EQ(job.files.size(), c.taken.empty() ? 0u : 1u);
+        EXPECT_EQ(inputText(), c.field);
+        EXPECT_EQ(job.files.size(), c.files);
     }
 }
 
@@ -522,6 +543,14 @@ struct DialogResult {
     bool modal = false;
     QSize size;
     bool seen = false;
+    // A run of several files.
+    std::string count;
+    bool stopShown = false;
+    bool failuresShown = false;
+    std::string failures;
+    int failureScrollMaximum = 0;
+    QRect failurePlace;
+    QRect okPlace;
 };
 
 // Looks at the dialog on every tick of a timer that runs inside the
@@ -560,6 +589,15 @@ struct DialogDriver {
         result.status = state.main.statusText->text().toStdString();
         result.dialogEnabled = dialog->isEnabled();
         result.modal = dialog->windowModality() == Qt::WindowModal;
+        result.okPlace = ok->geometry();
+        if (auto* count = dialog->findChild<QLabel*>("progressCount")) result.count = count->text().toStdString();
+        if (auto* stop = dialog->findChild<QPushButton*>("progressStop")) result.stopShown = stop->isVisibleTo(dialog);
+        if (auto* list = dialog->findChild<QPlainTextEdit*>("progressFailures")) {
+            result.failuresShown = list->isVisibleTo(dialog);
+            result.failures = list->toPlainText().toStdString();
+            result.failureScrollMaximum = list->verticalScrollBar()->maximum();
+            result.failurePlace = list->geometry();
+        }
         result.size = dialog->size();
         ok->click();
     }
@@ -843,11 +881,308 @@ TEST_F(ConversionTest, FiveFilesShowTheRemainingTime) {
     });
     EXPECT_EQ(during, "Time Remaining: 00:00:08");  // 2 s x (5 - 2 + 1) files
     EXPECT_TRUE(visible);
-    EXPECT_EQ(barPlace, QRect(10, 60, 280, 20));
+    // Below the file, the count line and the time line.
+    EXPECT_EQ(barPlace, QRect(10, 80, 280, 20));
     EXPECT_EQ(driver.result.time, "Time Remaining: 00:00:00");
     EXPECT_EQ(driver.result.title, "Conversion complete (2/5)");
     EXPECT_EQ(driver.result.file, "Files converted: 5 of 5");
     EXPECT_EQ(driver.result.barValue, 6);
+}
+
+// ---- several files ---------------------------------------------------------
+
+// n of a "Files converted: n of m" line; -1 for any other text.
+int convertedFromLine(const std::string& line) {
+    int converted = -1, total = -1;
+    return std::sscanf(line.c_str(), "Files converted: %d of %d", &converted, &total) == 2 ? converted : -1;
+}
+
+std::vector<std::string> treeFiles(const std::string& root) {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        if (entry.is_regular_file()) files.push_back(entry.path().string().substr(root.size()));
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// File > Add Input Folder... takes the folder; Convert converts every PNG
+// below it into the same subfolders, and the result lists the file that
+// failed with its reason.
+TEST_F(ConversionTest, TheAddInputFolderCommandConvertsTheTreeAndListsTheFailedFile) {
+    open();
+    const std::string art = folder("art");
+    std::filesystem::create_directories(art + "sub/deep");
+    writeFileBytes(art + "a.png", readFileBytes(picture("a.png", 16)));
+    writeFileBytes(art + "sub/b.PNG", readFileBytes(picture("b.png", 8)));
+    writeFileBytes(art + "sub/deep/c.png", readFileBytes(picture("c.png", 4)));
+    writeFileBytes(art + "broken.png", "not a picture at all");
+    writeFileBytes(art + "notes.txt", "x");
+    const std::string out = folder("out");
+    script().folders = {std::nullopt, art, out};
+    const UiEvent addFolder{EventKind::Command, kMainWindow, {}, ControlEvent::Click, kCommandAddInputFolder, {}};
+    dispatchEvent(state, addFolder);  // cancelled
+    EXPECT_EQ(inputText(), "");
+    dispatchEvent(state, addFolder);
+    EXPECT_EQ(script().folderTitles, (std::vector<std::string>{"Select Input Folder", "Select Input Folder"}));
+    EXPECT_EQ(inputText(), art);
+    EXPECT_EQ(job.outputFolder, art);  // while none was shown, the input folder
+    selectOutputFolder(state);
+    EXPECT_EQ(job.outputFolder, out);
+
+    DialogDriver driver(state);
+    startConversion(state);
+    const DialogResult& r = driver.result;
+    ASSERT_TRUE(r.seen);
+    EXPECT_EQ(r.title, "Conversion complete (4/4)");
+    EXPECT_EQ(r.file, "Files converted: 3 of 4");
+    EXPECT_EQ(r.count, "");
+    EXPECT_FALSE(r.stopShown);
+    EXPECT_TRUE(r.failuresShown);
+    EXPECT_EQ(r.failures, art + "broken.png: not a PNG picture, or a damaged one");
+    EXPECT_EQ(r.size.width(), 480);
+    EXPECT_LT(r.failurePlace.bottom(), r.okPlace.top());
+    EXPECT_LE(r.okPlace.bottom(), r.size.height() - 1);
+    EXPECT_EQ(status(), "Conversion complete");
+    EXPECT_EQ(treeFiles(out), (std::vector<std::string>{"a.dds", "sub/b.dds", "sub/deep/c.dds"}));
+    for (const auto& [name, size] : {std::pair{"a.dds", 16u}, {"sub/b.dds", 8u}, {"sub/deep/c.dds", 4u}}) {
+        const DdsImage dds = readDdsFile(out + name);
+        ASSERT_TRUE(dds.ok) << name << ": " << dds.error;
+        EXPECT_EQ(dds.header.width, size) << name;
+    }
+}
+
+// Add Input File... takes several files: the field counts them, each is
+// converted into the output folder, and typing over the count goes back to
+// a path.
+TEST_F(ConversionTest, TheFileDialogTakesSeveralFilesAndTheFieldCountsThem) {
+    open();
+    const std::string first = picture("first.png");
+    const std::string other = folder("x") + "second.png";
+    writeFileBytes(other, readFileBytes(picture("tmp.png", 4)));
+    std::filesystem::remove(temp.path + "tmp.png");
+    const std::string jpg = temp.path + "photo.jpg";
+    writeFileBytes(jpg, "x");
+    const std::string out = folder("out");
+    script().fileLists = {{other, jpg, first}};
+    script().folders = {out};
+    ASSERT_TRUE(selectInputFile(state));
+    EXPECT_EQ(inputText(), "2 files");
+    EXPECT_EQ(job.outputFolder, temp.path);  // the folder of the first in path order
+    selectOutputFolder(state);
+    DialogDriver driver(state);
+    startConversion(state);
+    ASSERT_TRUE(driver.result.seen);
+    EXPECT_EQ(driver.result.title, "Conversion complete (2/2)");
+    EXPECT_EQ(driver.result.file, "Files converted: 2 of 2");
+    EXPECT_FALSE(driver.result.failuresShown);
+    EXPECT_EQ(driver.result.size, QSize(300, 140));
+    EXPECT_EQ(listFolder(out), (std::vector<std::string>{"first.dds", "second.dds"}));
+
+    // Typed over, the field names one file again.
+    std::filesystem::remove_all(out);
+    std::filesystem::create_directories(out);
+    state.main.inputField->setText(QString::fromStdString(other));
+    DialogDriver again(state);
+    startConversion(state);
+    EXPECT_EQ(again.result.title, "Conversion complete (1/1)");
+    EXPECT_EQ(listFolder(out), std::vector<std::string>{"second.dds"});
+}
+
+// The input field takes a folder or a pattern typed in, as -i does.
+TEST_F(ConversionTest, AFolderOrPatternTypedIntoTheFieldIsConverted) {
+    open();
+    const std::string in = folder("in");
+    std::filesystem::create_directories(in + "sub");
+    writeFileBytes(in + "one.png", readFileBytes(picture("one.png")));
+    writeFileBytes(in + "two.PNG", readFileBytes(picture("two.png")));
+    writeFileBytes(in + "sub/three.png", readFileBytes(picture("three.png")));
+    const std::string out = folder("out");
+    struct Case {
+        const char* name;
+        std::string typed;
+        std::vector<std::string> written;
+    };
+    const std::vector<Case> cases{
+        {"a folder without the slash", temp.path + "in", {"one.dds", "sub/three.dds", "two.dds"}},
+        {"a folder with blanks around it", "  " + in + " ", {"one.dds", "sub/three.dds", "two.dds"}},
+        {"a pattern: its folder only", in + "t*.png", {"two.dds"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(out);
+        std::filesystem::create_directories(out);
+        ui.RecentOutFolders = out;
+        job.outputFolder = out;
+        fillOutputFolderList(state);
+        state.main.inputField->setText(QString::fromStdString(c.typed));
+        DialogDriver driver(state);
+        startConversion(state);
+        EXPECT_TRUE(script().boxes.empty());
+        EXPECT_EQ(treeFiles(out), c.written);
+    }
+    // An empty folder is refused as a missing file is.
+    state.main.inputField->setText(QString::fromStdString(folder("empty")));
+    startConversion(state);
+    ASSERT_EQ(script().boxes.size(), 1u);
+    EXPECT_EQ(script().boxes[0].text, "No input file(s) found. Please, add valid file(s) and try again!");
+}
+
+// While several files convert the dialog shows the file in hand, "File i
+// of N" under it, the bar at i, and Stop beside the disabled OK.
+TEST_F(ConversionTest, TheDialogOfSeveralFilesCountsThemOnItsBar) {
+    open();
+    std::atomic<bool> release{false};
+    std::string file, count;
+    int bar = -1;
+    bool stopEnabled = false;
+    QRect stopPlace, okPlace, barPlace;
+    QSize size;
+    DialogDriver driver(state);
+    driver.whileRunning = [&](QWidget* dialog) {
+        if (dialog->windowTitle() != "Converting (2/3)" || release) return;
+        file = dialog->findChild<QLabel*>("progressFile")->text().toStdString();
+        count = dialog->findChild<QLabel*>("progressCount")->text().toStdString();
+        bar = dialog->findChild<QProgressBar*>("progressBar")->value();
+        barPlace = dialog->findChild<QProgressBar*>("progressBar")->geometry();
+        auto* stop = dialog->findChild<QPushButton*>("progressStop");
+        stopEnabled = stop->isVisible() && stop->isEnabled();
+        stopPlace = stop->geometry();
+        okPlace = dialog->findChild<QPushButton*>("progressOk")->geometry();
+        size = dialog->size();
+        release = true;
+    };
+    runProgressDialog(state, 3, [&](BatchProgress& progress) {
+        publish(progress, 1, "/in/one.png", 0);
+        publish(progress, 2, "/in/two.png", 0);
+        waitFor(release);
+        finish(progress, 3);
+    });
+    EXPECT_EQ(file, "/in/two.png");
+    EXPECT_EQ(count, "File 2 of 3");
+    EXPECT_EQ(bar, 2);
+    EXPECT_TRUE(stopEnabled);
+    EXPECT_FALSE(stopPlace.intersects(okPlace));
+    EXPECT_LT(barPlace.bottom(), stopPlace.top());
+    EXPECT_LE(okPlace.right(), size.width() - 1);
+    EXPECT_EQ(driver.result.title, "Conversion complete (2/3)");
+    EXPECT_EQ(driver.result.file, "Files converted: 3 of 3");
+    EXPECT_EQ(driver.result.barValue, 4);
+    EXPECT_FALSE(driver.result.stopShown);
+    EXPECT_EQ(driver.result.okPlace, QRect(110, okPlace.y(), 80, 25));  // alone, in the middle
+}
+
+struct SeveralStopCase {
+    const char* name;
+    MessageAnswer answer;
+    std::int32_t converted;  // what the worker reports
+    std::string title;
+    std::string file;
+    std::string count;
+};
+
+// Stop asks the stop question; a Yes lets the worker finish the files in
+// hand and take no further one, and the result counts what was written.
+TEST_F(ConversionTest, StopAsksAndAYesEndsTheRunAfterTheFilesInHand) {
+    open();
+    const std::vector<SeveralStopCase> cases{
+        {"Yes", MessageAnswer::Yes, 2, "Conversion stopped (2/4)", "Conversion stopped", "Files converted: 2 of 4"},
+        {"No goes on", MessageAnswer::No, 4, "Conversion complete (2/4)", "Files converted: 4 of 4", ""},
+    };
+    for (const SeveralStopCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> release{false};
+        std::atomic<bool> sawStop{false};
+        bool clicked = false;
+        script().boxes.clear();
+        script().answers = {c.answer};
+        script().onBox = [&release] { release = true; };
+        DialogDriver driver(state);
+        driver.whileRunning = [&clicked](QWidget* dialog) {
+            if (clicked || dialog->windowTitle() != "Converting (2/4)") return;
+            clicked = true;
+            dialog->findChild<QPushButton*>("progressStop")->click();
+        };
+        runProgressDialog(state, 4, [&](BatchProgress& progress) {
+            publish(progress, 2, "/in/two.png", 0);
+            waitFor(release);
+            sawStop = !progress.running;
+            finish(progress, c.converted);
+        });
+        ASSERT_EQ(script().boxes.size(), 1u);
+        EXPECT_EQ(script().boxes[0].text, "Do you want to break the conversion?");
+        EXPECT_EQ(script().boxes[0].buttons, MessageButtons::YesNo);
+        EXPECT_EQ(sawStop, c.answer == MessageAnswer::Yes);
+        EXPECT_EQ(driver.result.title, c.title);
+        EXPECT_EQ(driver.result.file, c.file);
+        EXPECT_EQ(driver.result.count, c.count);
+        EXPECT_EQ(status(), c.answer == MessageAnswer::Yes ? "Conversion stopped" : "Conversion complete");
+    }
+}
+
+// Stop during a real run of eight files: the files in hand are finished
+// and kept whole, no further file is started, and the count says so.
+TEST_F(ConversionTest, StoppingARealRunKeepsWhatTheFilesInHandWrote) {
+    open();
+    const std::string in = folder("in");
+    const std::string out = folder("out");
+    for (int i = 0; i < 8; ++i) {
+        const std::string name = "p" + std::to_string(i) + ".png";
+        writeFileBytes(in + name, readFileBytes(picture(name, 512)));
+        std::filesystem::remove(temp.path + name);
+    }
+    ui.RecentOutFolders = out;
+    job.outputFolder = out;
+    fillOutputFolderList(state);
+    state.main.inputField->setText(QString::fromStdString(in));
+    script().answers = {MessageAnswer::Yes};
+    bool clicked = false;
+    DialogDriver driver(state);
+    driver.whileRunning = [&clicked](QWidget* dialog) {
+        if (clicked || !dialog->windowTitle().startsWith("Converting (")) return;
+        clicked = true;
+        dialog->findChild<QPushButton*>("progressStop")->click();
+    };
+    startConversion(state);
+    ASSERT_TRUE(driver.result.seen);
+    ASSERT_EQ(script().boxes.size(), 1u);
+    const int converted = convertedFromLine(driver.result.count);
+    EXPECT_EQ(driver.result.file, "Conversion stopped");
+    EXPECT_GE(converted, 1);
+    EXPECT_LT(converted, 8);
+    const std::vector<std::string> written = listFolder(out);
+    EXPECT_EQ(static_cast<int>(written.size()), converted);
+    for (const std::string& name : written) {
+        const DdsImage dds = readDdsFile(out + name);
+        ASSERT_TRUE(dds.ok) << name << ": " << dds.error;
+        EXPECT_EQ(dds.header.mipMapCount, fullMipCount(512, 512)) << name;
+    }
+}
+
+// A long list of failed files scrolls inside the wider dialog; OK stays
+// below it.
+TEST_F(ConversionTest, ALongListOfFailedFilesScrolls) {
+    open();
+    DialogDriver driver(state);
+    runProgressDialog(state, 50, [](BatchProgress& progress) {
+        publish(progress, 50, "/in/f49.png", 1000);
+        {
+            std::lock_guard lock(progress.mutex);
+            for (int i = 0; i < 40; ++i)
+                progress.failures.push_back({"/in/f" + std::to_string(i) + ".png", "not a regular file"});
+        }
+        finish(progress, 10);
+    });
+    const DialogResult& r = driver.result;
+    ASSERT_TRUE(r.seen);
+    EXPECT_EQ(r.file, "Files converted: 10 of 50");
+    EXPECT_TRUE(r.failuresShown);
+    EXPECT_EQ(std::count(r.failures.begin(), r.failures.end(), '\n'), 39);
+    EXPECT_EQ(r.failures.substr(0, r.failures.find('\n')), "/in/f0.png: not a regular file");
+    EXPECT_GT(r.failureScrollMaximum, 0);
+    EXPECT_EQ(r.size.width(), 480);
+    EXPECT_LT(r.failurePlace.bottom(), r.okPlace.top());
+    EXPECT_LE(r.okPlace.bottom(), r.size.height() - 1);
+    EXPECT_LE(r.failurePlace.right(), r.size.width() - 1);
 }
 
 // ---- text helpers ----------------------------------------------------------

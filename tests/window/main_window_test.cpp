@@ -191,7 +191,8 @@ std::vector<MenuItem> itemsOf(QMenu* menu) {
 TEST_F(MainWindowTest, MenusHoldTheirTextsShortcutTextsAndIcons) {
     open();
     const std::vector<std::pair<std::string, std::vector<std::string>>> expected{
-        {"File", {"New\tCtrl+N", "", "Add Input File...", "Select Output Folder...", "", "Exit\tAlt+X"}},
+        {"File",
+         {"New\tCtrl+N", "", "Add Input File...", "Add Input Folder...", "Select Output Folder...", "", "Exit\tAlt+X"}},
         {"Converter", {"Convert\tF5", "View Texture...\tCtrl+T", "", "Find a File Converter...", "", "Preferences..."}},
         {"Help",
          {"User Manual...\tF1", "", "Send Feedback", "Visit the Program's Homepage", "Check For a New Version", "",
@@ -221,7 +222,7 @@ TEST_F(MainWindowTest, MenuItemsPostTheirCommands) {
         EXPECT_EQ(event.window, kMainWindow);
         commands.push_back(event.command);
     }
-    EXPECT_EQ(commands, (std::vector<int>{0, 5, 7, 3, 14, 25, 16, 17, 18, 21, 22, 23, 24}));
+    EXPECT_EQ(commands, (std::vector<int>{0, 5, 6, 7, 3, 14, 25, 16, 17, 18, 21, 22, 23, 24}));
 }
 
 TEST_F(MainWindowTest, ToolbarButtonsTooltipsAndIconSize) {
@@ -344,13 +345,16 @@ TEST_F(MainWindowTest, DispatchOfCloseCommandsAndControls) {
     choosers().openFile = [](QWidget*, const std::string&, const std::string&, const std::string&) {
         return std::optional<std::string>();
     };
+    choosers().openFiles = [](QWidget*, const std::string&, const std::string&, const std::string&) {
+        return std::vector<std::string>();
+    };
     choosers().chooseFolder = [](QWidget*, const std::string&, const std::string&) {
         return std::optional<std::string>();
     };
     choosers().messageBox = [](QWidget*, const std::string&, const std::string&, MessageIcon, MessageButtons) {
         return MessageAnswer::Ok;
     };
-    for (CommandId command : {kCommandNew, kCommandAddInputFile, kCommandSelectOutputFolder, kCommandOutputFormatOptions,
+    for (CommandId command : {kCommandNew, kCommandAddInputFile, kCommandAddInputFolder, kCommandSelectOutputFolder, kCommandOutputFormatOptions,
                               kCommandConvert, kCommandFindConverter, kCommandPreferences, kCommandCheckForUpdates,
                               kCommandAbout}) {
         state.quitRequested = false;

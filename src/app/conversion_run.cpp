@@ -281,12 +281,14 @@ std::string failureLines(BatchProgress& progress) {
     return lines;
 }
 
-// A run of several files ends with its count on the count line once the
-// file line says it was stopped, and with the list of files that failed.
-void showSeveralFilesResult(ProgressDialog& dialog, RunView& view, BatchProgress& progress, bool stoppedByUser,
-                            const std::string& convertedLine) {
+// A run of several files ends with the outcome on the file line, its count
+// on the count line, and the list of the files that failed; a dialog grown
+// for the list is centred on the main window again.
+void showSeveralFilesResult(AppState& state, ProgressDialog& dialog, RunView& view, BatchProgress& progress,
+                            const std::string& outcome, const std::string& convertedLine) {
     dialog.stop->hide();
-    dialog.count->setText(stoppedByUser ? qt(convertedLine) : QString());
+    dialog.file->setText(qt(outcome));
+    dialog.count->setText(qt(convertedLine));
     const std::string failed = failureLines(progress);
     if (!failed.empty()) {
         dialog.failures->setPlainText(qt(failed));
@@ -294,6 +296,7 @@ void showSeveralFilesResult(ProgressDialog& dialog, RunView& view, BatchProgress
         dialog.failures->show();
     }
     placeControls(dialog, view, !failed.empty());
+    if (!failed.empty()) centreOnOwner(dialog.window.get(), state.main.frame);
 }
 
 void showResult(AppState& state, ProgressDialog& dialog, RunView& view, BatchProgress& progress) {
@@ -313,7 +316,7 @@ void showResult(AppState& state, ProgressDialog& dialog, RunView& view, BatchPro
         dialog.time->setText(qt(FillPlaceholders(dialogText("Time Remaining"), formatDuration(0))));
         dialog.bar->setValue(view.total + 1);
     }
-    if (view.several) showSeveralFilesResult(dialog, view, progress, stoppedByUser, convertedLine);
+    if (view.several) showSeveralFilesResult(state, dialog, view, progress, outcome, convertedLine);
     dialog.ok->setEnabled(true);
     dialog.ok->setFocus();
 }

@@ -140,3 +140,46 @@ TEST_F(WindowConvert, ALargeConversionGivesItsMemoryBack) {
 }
 
 }  // namespace
+
+// A folder typed into the input field converts the PNGs below it into the
+// same subfolders, each file byte for byte as the console's folder run
+// writes it; the result lists the damaged file.
+TEST_F(WindowConvert, ATypedFolderConvertsItsTreeAsTheConsoleDoes) {
+    start();
+    const std::string whole = readFileBytes(pngSuitePath("basn6a08.png"));
+    const std::string in = temp.path + "in/";
+    std::filesystem::create_directories(in + "sub");
+    writeFileBytes(in + "a.png", whole);
+    writeFileBytes(in + "sub/b.png", readFileBytes(pngSuitePath("basn2c08.png")));
+    writeFileBytes(in + "sub/damaged-file-with-a-long-name-to-see-the-list-scroll-sideways.png",
+                   whole.substr(0, whole.size() / 2));
+    const std::string out = temp.path + "out/";
+    std::filesystem::create_directories(out);
+    // The File menu with its new entry, for a person to look at.
+    const char* shots = std::getenv("TOVREL_SHOT_DIR");
+    if (shots) {
+        activate(mainWindow);
+        xdotool({"mousemove", "--window", mainWindow, "15", "10", "click", "1"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        runOnDisplay(display.name, {"import", "-window", "root", std::string(shots) + "/file-menu.png"}, kWait);
+        keys(mainWindow, {"Escape"});
+    }
+    typeInputAndChooseFolder(in, out);
+    const std::string dialog = convertAndWaitFor("^Conversion complete \\(3/3\\)$");
+    ASSERT_FALSE(dialog.empty());
+    if (shots) runOnDisplay(display.name, {"import", "-window", "root", std::string(shots) + "/progress-folder.png"}, kWait);
+    closeDialog(dialog, "^Conversion complete");
+    exitWithAltX();
+
+    const std::string consoleOut = temp.path + "console/";
+    std::filesystem::create_directories(consoleOut);
+    runTovrel({"-i", in, "-o", consoleOut}, temp.path + "console-run/");
+    for (const char* name : {"a.dds", "sub/b.dds"}) {
+        SCOPED_TRACE(name);
+        const std::string written = readFileBytes(out + name);
+        ASSERT_FALSE(written.empty());
+        EXPECT_EQ(written, readFileBytes(consoleOut + name));
+    }
+    EXPECT_EQ(listFolder(out), (std::vector<std::string>{"a.dds", "sub"}));
+    EXPECT_EQ(listFolder(out + "sub"), std::vector<std::string>{"b.dds"});
+}

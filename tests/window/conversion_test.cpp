@@ -885,7 +885,8 @@ TEST_F(ConversionTest, FiveFilesShowTheRemainingTime) {
     EXPECT_EQ(barPlace, QRect(10, 80, 280, 20));
     EXPECT_EQ(driver.result.time, "Time Remaining: 00:00:00");
     EXPECT_EQ(driver.result.title, "Conversion complete (2/5)");
-    EXPECT_EQ(driver.result.file, "Files converted: 5 of 5");
+    EXPECT_EQ(driver.result.file, "Conversion complete");
+    EXPECT_EQ(driver.result.count, "Files converted: 5 of 5");
     EXPECT_EQ(driver.result.barValue, 6);
 }
 
@@ -934,8 +935,8 @@ TEST_F(ConversionTest, TheAddInputFolderCommandConvertsTheTreeAndListsTheFailedF
     const DialogResult& r = driver.result;
     ASSERT_TRUE(r.seen);
     EXPECT_EQ(r.title, "Conversion complete (4/4)");
-    EXPECT_EQ(r.file, "Files converted: 3 of 4");
-    EXPECT_EQ(r.count, "");
+    EXPECT_EQ(r.file, "Conversion complete");
+    EXPECT_EQ(r.count, "Files converted: 3 of 4");
     EXPECT_FALSE(r.stopShown);
     EXPECT_TRUE(r.failuresShown);
     EXPECT_EQ(r.failures, art + "broken.png: not a PNG picture, or a damaged one");
@@ -973,7 +974,8 @@ TEST_F(ConversionTest, TheFileDialogTakesSeveralFilesAndTheFieldCountsThem) {
     startConversion(state);
     ASSERT_TRUE(driver.result.seen);
     EXPECT_EQ(driver.result.title, "Conversion complete (2/2)");
-    EXPECT_EQ(driver.result.file, "Files converted: 2 of 2");
+    EXPECT_EQ(driver.result.file, "Conversion complete");
+    EXPECT_EQ(driver.result.count, "Files converted: 2 of 2");
     EXPECT_FALSE(driver.result.failuresShown);
     EXPECT_EQ(driver.result.size, QSize(300, 140));
     EXPECT_EQ(listFolder(out), (std::vector<std::string>{"first.dds", "second.dds"}));
@@ -1065,7 +1067,8 @@ TEST_F(ConversionTest, TheDialogOfSeveralFilesCountsThemOnItsBar) {
     EXPECT_LT(barPlace.bottom(), stopPlace.top());
     EXPECT_LE(okPlace.right(), size.width() - 1);
     EXPECT_EQ(driver.result.title, "Conversion complete (2/3)");
-    EXPECT_EQ(driver.result.file, "Files converted: 3 of 3");
+    EXPECT_EQ(driver.result.file, "Conversion complete");
+    EXPECT_EQ(driver.result.count, "Files converted: 3 of 3");
     EXPECT_EQ(driver.result.barValue, 4);
     EXPECT_FALSE(driver.result.stopShown);
     EXPECT_EQ(driver.result.okPlace, QRect(110, okPlace.y(), 80, 25));  // alone, in the middle
@@ -1086,7 +1089,7 @@ TEST_F(ConversionTest, StopAsksAndAYesEndsTheRunAfterTheFilesInHand) {
     open();
     const std::vector<SeveralStopCase> cases{
         {"Yes", MessageAnswer::Yes, 2, "Conversion stopped (2/4)", "Conversion stopped", "Files converted: 2 of 4"},
-        {"No goes on", MessageAnswer::No, 4, "Conversion complete (2/4)", "Files converted: 4 of 4", ""},
+        {"No goes on", MessageAnswer::No, 4, "Conversion complete (2/4)", "Conversion complete", "Files converted: 4 of 4"},
     };
     for (const SeveralStopCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1174,7 +1177,8 @@ TEST_F(ConversionTest, ALongListOfFailedFilesScrolls) {
     });
     const DialogResult& r = driver.result;
     ASSERT_TRUE(r.seen);
-    EXPECT_EQ(r.file, "Files converted: 10 of 50");
+    EXPECT_EQ(r.file, "Conversion complete");
+    EXPECT_EQ(r.count, "Files converted: 10 of 50");
     EXPECT_TRUE(r.failuresShown);
     EXPECT_EQ(std::count(r.failures.begin(), r.failures.end(), '\n'), 39);
     EXPECT_EQ(r.failures.substr(0, r.failures.find('\n')), "/in/f0.png: not a regular file");

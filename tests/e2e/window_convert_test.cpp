@@ -139,7 +139,6 @@ TEST_F(WindowConvert, ALargeConversionGivesItsMemoryBack) {
     exitWithAltX();
 }
 
-}  // namespace
 
 // A folder typed into the input field converts the PNGs below it into the
 // same subfolders, each file byte for byte as the console's folder run
@@ -155,19 +154,12 @@ TEST_F(WindowConvert, ATypedFolderConvertsItsTreeAsTheConsoleDoes) {
                    whole.substr(0, whole.size() / 2));
     const std::string out = temp.path + "out/";
     std::filesystem::create_directories(out);
-    // The File menu with its new entry, for a person to look at.
-    const char* shots = std::getenv("TOVREL_SHOT_DIR");
-    if (shots) {
-        activate(mainWindow);
-        xdotool({"mousemove", "--window", mainWindow, "15", "10", "click", "1"});
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        runOnDisplay(display.name, {"import", "-window", "root", std::string(shots) + "/file-menu.png"}, kWait);
-        keys(mainWindow, {"Escape"});
-    }
     typeInputAndChooseFolder(in, out);
     const std::string dialog = convertAndWaitFor("^Conversion complete \\(3/3\\)$");
     ASSERT_FALSE(dialog.empty());
-    if (shots) runOnDisplay(display.name, {"import", "-window", "root", std::string(shots) + "/progress-folder.png"}, kWait);
+    // The result with its list of failed files, for a person to look at.
+    if (const char* shots = std::getenv("TOVREL_SHOT_DIR"))
+        runOnDisplay(display.name, {"import", "-window", "root", std::string(shots) + "/progress-folder.png"}, kWait);
     closeDialog(dialog, "^Conversion complete");
     exitWithAltX();
 
@@ -183,3 +175,5 @@ TEST_F(WindowConvert, ATypedFolderConvertsItsTreeAsTheConsoleDoes) {
     EXPECT_EQ(listFolder(out), (std::vector<std::string>{"a.dds", "sub"}));
     EXPECT_EQ(listFolder(out + "sub"), std::vector<std::string>{"b.dds"});
 }
+
+}  // namespace

@@ -259,8 +259,10 @@ void showFileInHand(ProgressDialog& dialog, RunView& view, const ProgressSnapsho
     view.lastShown = now.currentIndex;
     dialog.window->setWindowTitle(qt(dialogText("Convert Progress") + " " + countText(view.lastShown, view.total)));
     dialog.file->setText(qt(fileLine(now.currentFile, view.charWidth)));
-    if (dialog.count)
-        dialog.count->setText(qt(FillPlaceholders(dialogText("File Count"), number(now.currentIndex), number(view.total))));
+    if (dialog.count) {
+        const std::string count = FillPlaceholders(dialogText("File Count"), number(now.currentIndex), number(view.total));
+        dialog.count->setText(qt(count));
+    }
     if (view.showTime && now.lastFileMillis != 0) {
         const std::int64_t left = now.lastFileMillis * (view.total - now.currentIndex + 1);
         dialog.time->setText(qt(FillPlaceholders(dialogText("Time Remaining"), formatDuration(left))));
@@ -306,7 +308,8 @@ void showResult(AppState& state, ProgressDialog& dialog, RunView& view, BatchPro
     const bool stoppedByUser = view.stopped && converted < view.total;
     const bool complete = !stoppedByUser && converted > 0;
     const std::string outcome = msgText(complete ? "Conversion complete" : "Conversion is not complete");
-    const std::string convertedLine = FillPlaceholders(msgText("Files converted"), number(converted), number(view.total));
+    const std::string convertedLine =
+        FillPlaceholders(msgText("Files converted"), number(converted), number(view.total));
     setStatusText(state.main, outcome);
     dialog.window->setWindowTitle(qt(outcome + " " + countText(view.lastShown, view.total)));
     if (stoppedByUser) {

@@ -142,7 +142,8 @@ bool addInputFile(AppState& state, const std::string& path) {
     if (state.job.cliMode) return true;
     state.chosenFiles.clear();
     state.main.inputField->setText(shownPath(path));
-    offerOutputFolder(state, asFolderText(state.job.inputArgument.empty() ? folderPart(path) : state.job.inputArgument));
+    const std::string& root = state.job.inputArgument;
+    offerOutputFolder(state, asFolderText(root.empty() ? folderPart(path) : root));
     return true;
 }
 

@@ -109,7 +109,7 @@ TEST_F(BuiltInTable, CachedGroupFollowsEveryLookup) {
 
 TEST_F(BuiltInTable, IndexHasGroupsInBlockOrderWithSortedUpperCaseKeys) {
     const std::vector<std::pair<std::string, std::size_t>> expected = {
-        {"MENU", 17}, {"GENERAL", 7},  {"MSG", 26},   {"DIALOG", 11}, {"PREFERENCES", 180},
+        {"MENU", 17}, {"GENERAL", 7},  {"MSG", 26},   {"DIALOG", 11}, {"PREFERENCES", 186},
         {"ABOUT", 3}, {"CUSTOM-CONVERTER", 4}, {"UNINSTALL", 3}, {"VIEWER", 29},
     };
     ASSERT_EQ(table.groups.size(), expected.size() + 1);

@@ -165,6 +165,18 @@ constexpr Clusters kThreeClusters{3, {1.0f, 0.5f, 0.0f}, {0, 2, 1}};
 
 // The counted colours in the order of their projections on the main axis
 // of their spread (power iteration on the covariance).
+void orderBy(const Colours& colours, const float axis[3], int order[16]) {
+    float projection[16];
+    for (int k = 0; k < colours.count; ++k) {
+        projection[k] = 0;
+        for (int c = 0; c < 3; ++c) projection[k] += static_cast<float>(colours.rgb[k][c]) * axis[c];
+        order[k] = k;
+    }
+    // Insertion sort: stable, so equal projections keep the block's order.
+    for (int k = 1; k < colours.count; ++k)
+        for (int j = k; j > 0 && projection[order[j - 1]] > projection[order[j]]; --j) std::swap(order[j - 1], order[j]);
+}
+
 void orderAlongAxis(const Colours& colours, int order[16]) {
     float mean[3] = {0, 0, 0};
     for (int k = 0; k < colours.count; ++k)
@@ -189,20 +201,12 @@ void orderAlongAxis(const Colours& colours, int order[16]) {
         if (length == 0.0f) break;
         for (int c = 0; c < 3; ++c) axis[c] = next[c] / length;
     }
-    float projection[16];
-    for (int k = 0; k < colours.count; ++k) {
-        projection[k] = 0;
-        for (int c = 0; c < 3; ++c) projection[k] += static_cast<float>(colours.rgb[k][c]) * axis[c];
-        order[k] = k;
-    }
-    // Insertion sort: stable, so equal projections keep the block's order.
-    for (int k = 1; k < colours.count; ++k)
-        for (int j = k; j > 0 && projection[order[j - 1]] > projection[order[j]]; --j) std::swap(order[j - 1], order[j]);
+    orderBy(colours, axis, order);
 }
 
 // The few splits whose least squares end points leave the smallest error,
 // before rounding.
-constexpr int kKeptSplits = 4;
+constexpr int kKeptSplits = 8;
 
 struct Split {
     float error = 1e30f;
@@ -217,68 +221,66 @@ struct SplitSearch {
     Split kept[kKeptSplits]{};
 };
 
-// The least squares end points of one split (cluster boundaries `ends`,
-// each the count of ordered colours up to its cluster's end) and their
-// error, kept when among the smallest.
-void trySplit(SplitSearch& search, const int ends[4]) {
-    float aa = 0, ab = 0, bb = 0, ax[3] = {0, 0, 0}, bx[3] = {0, 0, 0};
-    int start = 0;
-    for (int g = 0; g < search.clusters.count; ++g) {
-        const int count = ends[g] - start;
-        if (count > 0) {
-            const float w = search.clusters.weight[g];
-            const auto n = static_cast<float>(count);
-            aa += n * w * w;
-            ab += n * w * (1 - w);
-            bb += n * (1 - w) * (1 - w);
-            for (int c = 0; c < 3; ++c) {
-                const float sum = search.prefix[ends[g]][c] - search.prefix[start][c];
-                ax[c] += w * sum;
-                bx[c] += (1 - w) * sum;
-            }
-        }
-        start = ends[g];
-    }
+// Keeps a split's least squares end points when their error is among the
+// smallest; `ax` and `bx` are the sums of each colour weighted by the first
+// and the second end point's share, `aa`, `ab`, `bb` of the shares' products.
+void keepSplit(SplitSearch& search, float aa, float ab, float bb, const float ax[3], const float bx[3]) {
     const float determinant = aa * bb - ab * ab;
     if (determinant < 1e-5f) return;
-    Split split;
-    float error = search.squares;
+    const float inverse = 1.0f / determinant;
+    float a[3], b[3], error = search.squares;
     for (int c = 0; c < 3; ++c) {
-        const float a = std::clamp((ax[c] * bb - bx[c] * ab) / determinant, 0.0f, 255.0f);
-        const float b = std::clamp((bx[c] * aa - ax[c] * ab) / determinant, 0.0f, 255.0f);
-        split.first[c] = a;
-        split.second[c] = b;
-        error += -2 * (a * ax[c] + b * bx[c]) + aa * a * a + 2 * ab * a * b + bb * b * b;
+        a[c] = (ax[c] * bb - bx[c] * ab) * inverse;
+        b[c] = (bx[c] * aa - ax[c] * ab) * inverse;
+        // At the least squares end points the error is the squares less
+        // what the end points explain.
+        error -= a[c] * ax[c] + b[c] * bx[c];
     }
-    split.error = error;
     int at = kKeptSplits - 1;
     if (error >= search.kept[at].error) return;
     for (; at > 0 && search.kept[at - 1].error > error; --at) search.kept[at] = search.kept[at - 1];
-    search.kept[at] = split;
+    Split& split = search.kept[at];
+    split.error = error;
+    for (int c = 0; c < 3; ++c) {
+        split.first[c] = std::clamp(a[c], 0.0f, 255.0f);
+        split.second[c] = std::clamp(b[c], 0.0f, 255.0f);
+    }
 }
 
 // Every split of the ordered colours into the clusters (some may be
-// empty).
+// empty): the first `i` colours on the first end point, up to `j` on the
+// next cluster and so on. With the weights 1, 2/3, 1/3, 0 the first end
+// point's weighted sum is (P[i] + P[j] + P[k]) / 3 of the prefix sums P;
+// with 1, 1/2, 0 it is (P[i] + P[j]) / 2.
 void trySplits(SplitSearch& search, int count) {
-    int ends[4] = {0, 0, 0, count};
+    const float (*prefix)[3] = search.prefix;
+    const float* total = prefix[count];
+    float ax[3], bx[3];
     if (search.clusters.count == 3) {
-        for (ends[0] = 0; ends[0] <= count; ++ends[0])
-            for (ends[1] = ends[0]; ends[1] <= count; ++ends[1]) {
-                ends[2] = count;
-                trySplit(search, ends);
+        for (int i = 0; i <= count; ++i)
+            for (int j = i; j <= count; ++j) {
+                const auto middle = static_cast<float>(j - i);
+                const float aa = static_cast<float>(i) + middle / 4, bb = static_cast<float>(count - j) + middle / 4;
+                for (int c = 0; c < 3; ++c) ax[c] = (prefix[i][c] + prefix[j][c]) / 2, bx[c] = total[c] - ax[c];
+                keepSplit(search, aa, middle / 4, bb, ax, bx);
             }
         return;
     }
-    for (ends[0] = 0; ends[0] <= count; ++ends[0])
-        for (ends[1] = ends[0]; ends[1] <= count; ++ends[1])
-            for (ends[2] = ends[1]; ends[2] <= count; ++ends[2]) trySplit(search, ends);
+    for (int i = 0; i <= count; ++i)
+        for (int j = i; j <= count; ++j)
+            for (int k = j; k <= count; ++k) {
+                const auto near = static_cast<float>(j - i), far = static_cast<float>(k - j);
+                const float aa = static_cast<float>(i) + (4 * near + far) / 9;
+                const float bb = static_cast<float>(count - k) + (near + 4 * far) / 9;
+                for (int c = 0; c < 3; ++c)
+                    ax[c] = (prefix[i][c] + prefix[j][c] + prefix[k][c]) / 3, bx[c] = total[c] - ax[c];
+                keepSplit(search, aa, 2 * (near + far) / 9, bb, ax, bx);
+            }
 }
 
 // The best of the kept splits once rounded to 5-6-5.
-Candidate clusterFit(const Colours& colours, Mode mode) {
+Candidate fitInOrder(const Colours& colours, Mode mode, const int order[16]) {
     const Clusters& clusters = mode == Mode::Four ? kFourClusters : kThreeClusters;
-    int order[16];
-    orderAlongAxis(colours, order);
     SplitSearch search{clusters, {}, 0, {}};
     for (int k = 0; k < colours.count; ++k)
         for (int c = 0; c < 3; ++c) {
@@ -294,6 +296,13 @@ Candidate clusterFit(const Colours& colours, Mode mode) {
         if (candidate.error < best.error) best = candidate;
     }
     return best;
+}
+
+// The splits along the main axis of the colours.
+Candidate clusterFit(const Colours& colours, Mode mode) {
+    int order[16];
+    orderAlongAxis(colours, order);
+    return fitInOrder(colours, mode, order);
 }
 
 // End point pairs whose blend shows one 8-bit value most nearly, per field
@@ -380,6 +389,47 @@ Candidate refine(const Colours& colours, Candidate best) {
     return best;
 }
 
+// With the indices fixed the error is a sum over the channels, so each
+// channel's pair of end point fields can be searched on its own: every pair
+// within kChannelReach of the candidate's, then the indices chosen anew,
+// while that gets closer.
+constexpr int kChannelReach = 2;
+
+int channelError(const Colours& colours, const Candidate& candidate, int channel, int a, int b) {
+    const int bits = kBits[channel];
+    const int ea = widen(a, bits), eb = widen(b, bits);
+    const int shown[4] = {ea, eb, candidate.mode == Mode::Four ? (2 * ea + eb) / 3 : (ea + eb) / 2,
+                          (ea + 2 * eb) / 3};
+    int error = 0;
+    for (int k = 0; k < colours.count; ++k) {
+        const int d = shown[candidate.index[colours.position[k]]] - colours.rgb[k][channel];
+        error += d * d;
+    }
+    return error;
+}
+
+Candidate searchChannels(const Colours& colours, Candidate best) {
+    for (int round = 0; round < 8 && best.error > 0; ++round) {
+        int first[3], second[3];
+        unpack(best.first, first);
+        unpack(best.second, second);
+        for (int channel = 0; channel < 3; ++channel) {
+            const int top = (1 << kBits[channel]) - 1;
+            const int a0 = first[channel], b0 = second[channel];
+            int bestError = channelError(colours, best, channel, a0, b0);
+            for (int a = std::max(0, a0 - kChannelReach); a <= std::min(top, a0 + kChannelReach); ++a)
+                for (int b = std::max(0, b0 - kChannelReach); b <= std::min(top, b0 + kChannelReach); ++b) {
+                    const int error = channelError(colours, best, channel, a, b);
+                    if (error < bestError) bestError = error, first[channel] = a, second[channel] = b;
+                }
+        }
+        const Candidate next = evaluate(colours, pack(first), pack(second), best.mode);
+        if (next.error >= best.error) break;
+        best = next;
+    }
+    return best;
+}
+
 // The least squares end points of a candidate's own indices, rounded.
 Candidate refitted(const Colours& colours, const Candidate& candidate) {
     const Clusters& clusters = candidate.mode == Mode::Four ? kFourClusters : kThreeClusters;
@@ -409,13 +459,24 @@ Candidate refitted(const Colours& colours, const Candidate& candidate) {
 }
 
 // The closest block of `mode` for the counted colours, starting from the
-// quick block's end points `quick`.
-Candidate searchBlock(const Colours& colours, Mode mode, std::uint16_t quickFirst, std::uint16_t quickSecond) {
+// quick block's end points. Its neighbours are searched only while the
+// fitted block's error is below `refineBelow`: one far behind another
+// block rarely catches up.
+Candidate searchBlock(const Colours& colours, Mode mode, std::uint16_t quickFirst, std::uint16_t quickSecond,
+                      int refineBelow = 1 << 30) {
     Candidate best = evaluate(colours, quickFirst, quickSecond, mode);
     if (best.error == 0 || colours.count == 0) return best;
     const Candidate fitted = oneColour(colours) ? singleColourFit(colours, mode) : clusterFit(colours, mode);
     if (fitted.error < best.error) best = fitted;
-    return refine(colours, refitted(colours, best));
+    best = refitted(colours, best);
+    if (best.error >= refineBelow) return best;
+    // A refit from the refined indices can open a new neighbourhood.
+    for (int round = 0; round < 4 && best.error > 0; ++round) {
+        const Candidate next = refine(colours, searchChannels(colours, refitted(colours, refine(colours, best))));
+        if (next.error >= best.error) break;
+        best = next;
+    }
+    return best;
 }
 
 // The error of a DXT1 block as the DXT1 reader shows it, over the opaque
@@ -457,10 +518,14 @@ void encodeTransparentBlockBest(const std::uint8_t rgba[64], std::uint8_t out[kB
 
 void finishOpaqueBlockBest(const std::uint8_t rgba[64], std::uint8_t block[kBc1BlockBytes]) {
     const Colours colours = countedColours(rgba, false);
-    const Candidate three = searchBlock(colours, Mode::Three, endPoint(block, 0), endPoint(block, 1));
+    const long fourError = dxt1Error(rgba, block);
+    // Three colours win only on blocks of few colours, where the fit comes
+    // close at once: a fit a quarter behind the four colours is left.
+    const int refineBelow = static_cast<int>(std::min<long>(fourError + fourError / 4, 1 << 30));
+    const Candidate three = searchBlock(colours, Mode::Three, endPoint(block, 0), endPoint(block, 1), refineBelow);
     std::uint8_t candidate[kBc1BlockBytes];
     store(three, candidate);
-    if (dxt1Error(rgba, candidate) < dxt1Error(rgba, block)) std::memcpy(block, candidate, kBc1BlockBytes);
+    if (dxt1Error(rgba, candidate) < fourError) std::memcpy(block, candidate, kBc1BlockBytes);
     // The quick block as DXT1 reads it (its end points may ask for three
     // colours), should it still be closer.
     encodeBc1Block(rgba, candidate);

@@ -26,8 +26,33 @@ void paletteOf(int first, int second, int palette[8]) {
     }
 }
 
+// Index of the step `j` places up from the second end point in the
+// eight-step mode.
+constexpr std::uint8_t kEightStepIndex[8] = {1, 7, 6, 5, 4, 3, 2, 0};
+
+// The eight-step mode's steps are even but for the decoder's rounding
+// down: the nearest is the evenly spaced one or a neighbour.
+Fit evaluateEightSteps(const std::uint8_t values[16], int first, int second) {
+    Fit fit{first, second, {}, 0};
+    const int range = first - second;
+    int step[8] = {second, 0, 0, 0, 0, 0, 0, first};
+    for (int j = 1; j <= 6; ++j) step[j] = ((7 - j) * second + j * first) / 7;
+    const float scale = 7.0f / static_cast<float>(range);
+    for (int i = 0; i < 16; ++i) {
+        const int value = values[i];
+        const int j = std::clamp(static_cast<int>(static_cast<float>(value - second) * scale + 0.5f), 0, 7);
+        int best = j, error = std::abs(value - step[j]);
+        if (j < 7 && std::abs(value - step[j + 1]) < error) best = j + 1, error = std::abs(value - step[j + 1]);
+        if (j > 0 && std::abs(value - step[j - 1]) < error) best = j - 1, error = std::abs(value - step[j - 1]);
+        fit.index[i] = kEightStepIndex[best];
+        fit.error += error * error;
+    }
+    return fit;
+}
+
 // The end points with every value on its nearest palette entry.
 Fit evaluate(const std::uint8_t values[16], int first, int second) {
+    if (first > second) return evaluateEightSteps(values, first, second);
     Fit fit{first, second, {}, 0};
     int palette[8];
     paletteOf(first, second, palette);

@@ -206,12 +206,13 @@ void orderAlongAxis(const Colours& colours, int order[16]) {
 
 // The few splits whose least squares end points leave the smallest error,
 // before rounding.
-constexpr int kKeptSplits = 8;
+constexpr int kKeptSplits = 32;
 
 struct Split {
     float error = 1e30f;
     float first[3]{};
     float second[3]{};
+    int end[4]{};  // the count of ordered colours up to each cluster's end
 };
 
 struct SplitSearch {
@@ -224,7 +225,8 @@ struct SplitSearch {
 // Keeps a split's least squares end points when their error is among the
 // smallest; `ax` and `bx` are the sums of each colour weighted by the first
 // and the second end point's share, `aa`, `ab`, `bb` of the shares' products.
-void keepSplit(SplitSearch& search, float aa, float ab, float bb, const float ax[3], const float bx[3]) {
+void keepSplit(SplitSearch& search, const int ends[4], float aa, float ab, float bb, const float ax[3],
+               const float bx[3]) {
     const float determinant = aa * bb - ab * ab;
     if (determinant < 1e-5f) return;
     const float inverse = 1.0f / determinant;
@@ -241,6 +243,7 @@ void keepSplit(SplitSearch& search, float aa, float ab, float bb, const float ax
     for (; at > 0 && search.kept[at - 1].error > error; --at) search.kept[at] = search.kept[at - 1];
     Split& split = search.kept[at];
     split.error = error;
+    std::copy(ends, ends + 4, split.end);
     for (int c = 0; c < 3; ++c) {
         split.first[c] = std::clamp(a[c], 0.0f, 255.0f);
         split.second[c] = std::clamp(b[c], 0.0f, 255.0f);
@@ -262,7 +265,8 @@ void trySplits(SplitSearch& search, int count) {
                 const auto middle = static_cast<float>(j - i);
                 const float aa = static_cast<float>(i) + middle / 4, bb = static_cast<float>(count - j) + middle / 4;
                 for (int c = 0; c < 3; ++c) ax[c] = (prefix[i][c] + prefix[j][c]) / 2, bx[c] = total[c] - ax[c];
-                keepSplit(search, aa, middle / 4, bb, ax, bx);
+                const int ends[4] = {i, j, count, count};
+                keepSplit(search, ends, aa, middle / 4, bb, ax, bx);
             }
         return;
     }
@@ -274,11 +278,15 @@ void trySplits(SplitSearch& search, int count) {
                 const float bb = static_cast<float>(count - k) + (near + 4 * far) / 9;
                 for (int c = 0; c < 3; ++c)
                     ax[c] = (prefix[i][c] + prefix[j][c] + prefix[k][c]) / 3, bx[c] = total[c] - ax[c];
-                keepSplit(search, aa, 2 * (near + far) / 9, bb, ax, bx);
+                const int ends[4] = {i, j, k, count};
+                keepSplit(search, ends, aa, 2 * (near + far) / 9, bb, ax, bx);
             }
 }
 
 // The best of the kept splits once rounded to 5-6-5.
+int errorWithIndices(const Colours& colours, const Candidate& candidate);
+Candidate searchChannels(const Colours& colours, Candidate best, int rounds);
+
 Candidate fitInOrder(const Colours& colours, Mode mode, const int order[16]) {
     const Clusters& clusters = mode == Mode::Four ? kFourClusters : kThreeClusters;
     SplitSearch search{clusters, {}, 0, {}};
@@ -289,11 +297,23 @@ Candidate fitInOrder(const Colours& colours, Mode mode, const int order[16]) {
             search.squares += value * value;
         }
     trySplits(search, colours.count);
+    // Each kept split's end points rounded, then, with the split's own
+    // indices, each channel's pair of fields searched around them: the
+    // rounding that suits the split, which the nearest fields often miss
+    // (most of all for colours close together).
     Candidate best;
-    for (const Split& split : search.kept) {
-        if (split.error >= 1e30f) break;
-        const Candidate candidate = evaluate(colours, nearest565(split.first), nearest565(split.second), mode);
-        if (candidate.error < best.error) best = candidate;
+    for (const Split& ends : search.kept) {
+        if (ends.error >= 1e30f) break;
+        Candidate candidate{nearest565(ends.first), nearest565(ends.second), mode, 0, {}};
+        std::fill(std::begin(candidate.index), std::end(candidate.index), std::uint8_t{3});  // transparent pixels
+        int start = 0;
+        for (int g = 0; g < clusters.count; ++g) {
+            for (int k = start; k < ends.end[g]; ++k) candidate.index[colours.position[order[k]]] = clusters.index[g];
+            start = ends.end[g];
+        }
+        candidate.error = errorWithIndices(colours, candidate);
+        const Candidate searched = searchChannels(colours, candidate, 1);
+        if (searched.error < best.error) best = searched;
     }
     return best;
 }
@@ -332,8 +352,9 @@ SingleColourEnds singleColourEnds(int bits, Mode mode) {
     return table;
 }
 
-// The block of a single colour shown by the palette's blended entry.
-Candidate singleColourFit(const Colours& colours, Mode mode) {
+// The block whose palette's blended entry shows `colour` most nearly: the
+// block of a single colour.
+Candidate singleColourFit(const Colours& colours, Mode mode, const int colour[3]) {
     static const SingleColourEnds kTables[2][3] = {
         {singleColourEnds(5, Mode::Four), singleColourEnds(6, Mode::Four), singleColourEnds(5, Mode::Four)},
         {singleColourEnds(5, Mode::Three), singleColourEnds(6, Mode::Three), singleColourEnds(5, Mode::Three)},
@@ -341,8 +362,8 @@ Candidate singleColourFit(const Colours& colours, Mode mode) {
     const SingleColourEnds* tables = kTables[mode == Mode::Four ? 0 : 1];
     int first[3], second[3];
     for (int c = 0; c < 3; ++c) {
-        first[c] = tables[c].first[colours.rgb[0][c]];
-        second[c] = tables[c].second[colours.rgb[0][c]];
+        first[c] = tables[c].first[colour[c]];
+        second[c] = tables[c].second[colour[c]];
     }
     return evaluate(colours, pack(first), pack(second), mode);
 }
@@ -352,13 +373,6 @@ bool oneColour(const Colours& colours) {
         if (!std::equal(colours.rgb[k], colours.rgb[k] + 3, colours.rgb[0])) return false;
     return true;
 }
-
-// A step of one end point (or both) by one in one field.
-struct Move {
-    int endPoint;  // 0 first, 1 second, 2 both
-    int channel;
-    int delta;
-};
 
 bool moved(std::uint16_t packed, int channel, int delta, std::uint16_t& result) {
     int fields[3];
@@ -375,12 +389,14 @@ Candidate refine(const Colours& colours, Candidate best) {
     constexpr int kMaxRounds = 24;
     for (int round = 0; round < kMaxRounds && best.error > 0; ++round) {
         bool improved = false;
-        for (int endPoint = 0; endPoint < 3; ++endPoint)
+        // The first end point, the second, both the same way, both apart.
+        for (int endPoint = 0; endPoint < 4; ++endPoint)
             for (int channel = 0; channel < 3; ++channel)
                 for (int delta : {-1, 1}) {
                     std::uint16_t first = best.first, second = best.second;
+                    const int secondDelta = endPoint == 3 ? -delta : delta;
                     if (endPoint != 1 && !moved(best.first, channel, delta, first)) continue;
-                    if (endPoint != 0 && !moved(best.second, channel, delta, second)) continue;
+                    if (endPoint != 0 && !moved(best.second, channel, secondDelta, second)) continue;
                     const Candidate next = evaluate(colours, first, second, best.mode);
                     if (next.error < best.error) best = next, improved = true;
                 }
@@ -395,31 +411,66 @@ Candidate refine(const Colours& colours, Candidate best) {
 // while that gets closer.
 constexpr int kChannelReach = 2;
 
-int channelError(const Colours& colours, const Candidate& candidate, int channel, int a, int b) {
+// Per channel and index: how many counted pixels take it, the sum of their
+// values and of their squares; the error of any pair of fields under fixed
+// indices follows from them in four terms.
+struct IndexSums {
+    int count[4]{};
+    int sum[3][4]{};
+    int squares[3][4]{};
+};
+
+IndexSums indexSums(const Colours& colours, const Candidate& candidate) {
+    IndexSums sums;
+    for (int k = 0; k < colours.count; ++k) {
+        const int index = candidate.index[colours.position[k]];
+        ++sums.count[index];
+        for (int c = 0; c < 3; ++c) {
+            sums.sum[c][index] += colours.rgb[k][c];
+            sums.squares[c][index] += colours.rgb[k][c] * colours.rgb[k][c];
+        }
+    }
+    return sums;
+}
+
+int channelError(const IndexSums& sums, Mode mode, int channel, int a, int b) {
     const int bits = kBits[channel];
     const int ea = widen(a, bits), eb = widen(b, bits);
-    const int shown[4] = {ea, eb, candidate.mode == Mode::Four ? (2 * ea + eb) / 3 : (ea + eb) / 2,
-                          (ea + 2 * eb) / 3};
+    const int shown[4] = {ea, eb, mode == Mode::Four ? (2 * ea + eb) / 3 : (ea + eb) / 2, (ea + 2 * eb) / 3};
     int error = 0;
-    for (int k = 0; k < colours.count; ++k) {
-        const int d = shown[candidate.index[colours.position[k]]] - colours.rgb[k][channel];
-        error += d * d;
-    }
+    for (int index = 0; index < 4; ++index)
+        error += sums.count[index] * shown[index] * shown[index] - 2 * shown[index] * sums.sum[channel][index] +
+                 sums.squares[channel][index];
     return error;
 }
 
-Candidate searchChannels(const Colours& colours, Candidate best) {
-    for (int round = 0; round < 8 && best.error > 0; ++round) {
+// The error of a candidate's end points under its own indices.
+int errorWithIndices(const Colours& colours, const Candidate& candidate) {
+    const IndexSums sums = indexSums(colours, candidate);
+    int first[3], second[3], error = 0;
+    unpack(candidate.first, first);
+    unpack(candidate.second, second);
+    for (int channel = 0; channel < 3; ++channel)
+        error += channelError(sums, candidate.mode, channel, first[channel], second[channel]);
+    return error;
+}
+
+// Each channel's best pair of fields within kChannelReach of the
+// candidate's under its indices, then the indices chosen anew, while that
+// gets closer (`rounds` at most).
+Candidate searchChannels(const Colours& colours, Candidate best, int rounds = 8) {
+    for (int round = 0; round < rounds && best.error > 0; ++round) {
+        const IndexSums sums = indexSums(colours, best);
         int first[3], second[3];
         unpack(best.first, first);
         unpack(best.second, second);
         for (int channel = 0; channel < 3; ++channel) {
             const int top = (1 << kBits[channel]) - 1;
             const int a0 = first[channel], b0 = second[channel];
-            int bestError = channelError(colours, best, channel, a0, b0);
+            int bestError = channelError(sums, best.mode, channel, a0, b0);
             for (int a = std::max(0, a0 - kChannelReach); a <= std::min(top, a0 + kChannelReach); ++a)
                 for (int b = std::max(0, b0 - kChannelReach); b <= std::min(top, b0 + kChannelReach); ++b) {
-                    const int error = channelError(colours, best, channel, a, b);
+                    const int error = channelError(sums, best.mode, channel, a, b);
                     if (error < bestError) bestError = error, first[channel] = a, second[channel] = b;
                 }
         }
@@ -466,7 +517,7 @@ Candidate searchBlock(const Colours& colours, Mode mode, std::uint16_t quickFirs
                       int refineBelow = 1 << 30) {
     Candidate best = evaluate(colours, quickFirst, quickSecond, mode);
     if (best.error == 0 || colours.count == 0) return best;
-    const Candidate fitted = oneColour(colours) ? singleColourFit(colours, mode) : clusterFit(colours, mode);
+    const Candidate fitted = oneColour(colours) ? singleColourFit(colours, mode, colours.rgb[0]) : clusterFit(colours, mode);
     if (fitted.error < best.error) best = fitted;
     best = refitted(colours, best);
     if (best.error >= refineBelow) return best;

@@ -204,8 +204,10 @@ void orderAlongAxis(const Colours& colours, int order[16]) {
     orderBy(colours, axis, order);
 }
 
-// The few splits whose least squares end points leave the smallest error,
-// before rounding.
+// The splits whose least squares end points leave the smallest error
+// before rounding; each is then rounded its own best way. Fewer lose
+// quality on smooth blocks, where rounding decides (32 against 16: 0.03 dB
+// on a wood texture, at half as much time again), more cost time.
 constexpr int kKeptSplits = 32;
 
 struct Split {
@@ -283,10 +285,10 @@ void trySplits(SplitSearch& search, int count) {
             }
 }
 
-// The best of the kept splits once rounded to 5-6-5.
 int errorWithIndices(const Colours& colours, const Candidate& candidate);
 Candidate searchChannels(const Colours& colours, Candidate best, int rounds);
 
+// The best of the kept splits of the colours in `order` once in 5-6-5.
 Candidate fitInOrder(const Colours& colours, Mode mode, const int order[16]) {
     const Clusters& clusters = mode == Mode::Four ? kFourClusters : kThreeClusters;
     SplitSearch search{clusters, {}, 0, {}};

@@ -1,8 +1,9 @@
 // DXT1 (BC1) blocks and the colour half of DXT5 blocks of the Best
 // quality: the colours of a block are ordered along their main direction,
 // every split of that order into the palette's clusters gets its least
-// squares end points, the closest few are rounded to 5-6-5 and their
-// neighbouring end points tried until none is closer. The quick block is
+// squares end points, the closest splits get the 5-6-5 fields that suit
+// their own indices, and the best block's neighbouring end points are tried
+// (with refits) until none is closer. The quick block is
 // one of the candidates, so a Best block is never further from the pixels
 // than the quick one. Errors are measured on the colours a decoder shows
 // (integer steps, as the DDS reader computes them). Deterministic, no

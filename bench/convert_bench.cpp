@@ -1,6 +1,6 @@
 // Converts one PNG with the engine directly (no command line), for timing
 // and memory measurements:
-//   convert_bench <input.png> <output folder> [AUTO|DXT1|DXT5|BC7|NONE]
+//   convert_bench <input.png> <output folder> [AUTO|DXT1|DXT5|BC7|NONE|BC4|BC5 [NORMAL|BEST]]
 #include <cstdio>
 #include <string>
 
@@ -11,8 +11,9 @@
 #include "settings/paths.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3 && argc != 4) {
-        std::fprintf(stderr, "usage: convert_bench <input.png> <output folder> [AUTO|DXT1|DXT5|BC7|NONE]\n");
+    if (argc < 3 || argc > 5) {
+        std::fprintf(stderr,
+                     "usage: convert_bench <input.png> <output folder> [AUTO|DXT1|DXT5|BC7|NONE|BC4|BC5 [NORMAL|BEST]]\n");
         return 2;
     }
     BatchJob job;
@@ -22,7 +23,8 @@ int main(int argc, char** argv) {
     job.outputExtension = "dds";
     job.autoBitDepth = true;
     ConversionSettings settings;
-    if (argc == 4) settings.DDSCompression = KeywordToValue(kDdsCompression, argv[3]);
+    if (argc >= 4) settings.DDSCompression = KeywordToValue(kDdsCompression, argv[3]);
+    if (argc == 5) settings.DDSQuality = KeywordToValue(kDdsQuality, argv[4]);
     initDdsWriter();
     const bool converted = convertFile(job, settings);
     std::printf("%s\n", converted ? job.outputPath.c_str() : "conversion failed");

@@ -161,13 +161,14 @@ void chooseNaming(HeaderReader& header, ConversionSettings& settings) {
 
 // After the naming: the header's 35th byte, so the earlier cases keep
 // their meaning. Its low three bits choose the compression (7 is a value
-// without a keyword), the next two the texture type, the next sRGB and the
-// top bit a kept coverage.
+// without a keyword), the next two the texture type, the next sRGB, the
+// next the Best quality and the top bit a kept coverage.
 void chooseCompression(HeaderReader& header, ConversionSettings& settings) {
     const std::uint8_t choice = header.byte();
     settings.DDSCompression = choice % 8;
     settings.TextureType = (choice >> 3) % 4 % 3;
     settings.SRGBTexture = (choice >> 5) & 1;
+    settings.DDSQuality = (choice >> 6) & 1;
     settings.KeepCoverage = choice >> 7 ? 128 : 0;
 }
 

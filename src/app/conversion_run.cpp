@@ -77,6 +77,7 @@ const CheckMessage kCheckMessages[] = {
     {RunCheck::InvalidOutputFolder, "Invalid output folder", [](const AppState& s) { return s.job.outputFolder; }, true},
     {RunCheck::InvalidBitDepth, nullptr, nullptr, true},
     {RunCheck::InvalidCompression, nullptr, nullptr, true},
+    {RunCheck::InvalidQuality, nullptr, nullptr, true},
     {RunCheck::InvalidTextureType, nullptr, nullptr, true},
     {RunCheck::InvalidKeepCoverage, nullptr, nullptr, true},
     {RunCheck::InvalidWidth, "Invalid width", nullptr, true},

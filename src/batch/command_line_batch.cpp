@@ -66,6 +66,8 @@ const SummaryLine kDdsLines[] = {
     {"DDS BPP: ", [](const Settings& s) { return str(s.DDSBPP); }, validBitDepth, RunCheck::InvalidBitDepth},
     {"DDS Compression: ", [](const Settings& s) { return keyword(kDdsCompression, s.DDSCompression); },
      validCompression, RunCheck::InvalidCompression},
+    {"DDS Quality: ", [](const Settings& s) { return keyword(kDdsQuality, s.DDSQuality); }, validQuality,
+     RunCheck::InvalidQuality},
     {"Texture Type: ", [](const Settings& s) { return keyword(kTextureType, s.TextureType); }, validTextureType,
      RunCheck::InvalidTextureType},
     {"sRGB Texture: ", [](const Settings& s) { return str(s.SRGBTexture); }},

@@ -23,6 +23,7 @@ constexpr CheckWords kCheckWords[] = {
     {RunCheck::InvalidConversionType, "Invalid conversion type"},
     {RunCheck::InvalidBitDepth, "Invalid dds-bpp value"},
     {RunCheck::InvalidCompression, "Invalid dds-compression value"},
+    {RunCheck::InvalidQuality, "Invalid dds-quality value"},
     {RunCheck::InvalidTextureType, "Invalid texture-type value"},
     {RunCheck::InvalidKeepCoverage, "Invalid keep-coverage value"},
     {RunCheck::InvalidWidth, "Invalid width value"},
@@ -50,6 +51,7 @@ bool correctingColour(const ConversionSettings& s) { return s.DoImageColorCorrec
 const ValueCheck kValueChecks[] = {
     {always, validBitDepth, RunCheck::InvalidBitDepth},
     {always, validCompression, RunCheck::InvalidCompression},
+    {always, validQuality, RunCheck::InvalidQuality},
     {always, validTextureType, RunCheck::InvalidTextureType},
     {always, validKeepCoverage, RunCheck::InvalidKeepCoverage},
     {resizing, validWidth, RunCheck::InvalidWidth},
@@ -76,6 +78,10 @@ bool validBitDepth(const ConversionSettings& settings) {
 // outside the list comes from a hand-edited configuration file.
 bool validCompression(const ConversionSettings& settings) {
     return settings.DDSCompression >= 0 && std::cmp_less(settings.DDSCompression, kDdsCompressionKeywords.size());
+}
+
+bool validQuality(const ConversionSettings& settings) {
+    return settings.DDSQuality >= 0 && std::cmp_less(settings.DDSQuality, kDdsQualityKeywords.size());
 }
 
 bool validTextureType(const ConversionSettings& settings) {

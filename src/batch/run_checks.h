@@ -17,6 +17,7 @@ enum class RunCheck {
     InvalidConversionType,
     InvalidBitDepth,
     InvalidCompression,
+    InvalidQuality,
     InvalidTextureType,
     InvalidKeepCoverage,
     InvalidWidth,
@@ -36,6 +37,7 @@ std::string_view runCheckWords(RunCheck check);
 // One value each: true when the setting may be used.
 bool validBitDepth(const ConversionSettings& settings);
 bool validCompression(const ConversionSettings& settings);
+bool validQuality(const ConversionSettings& settings);
 bool validTextureType(const ConversionSettings& settings);
 bool validKeepCoverage(const ConversionSettings& settings);
 bool validWidth(const ConversionSettings& settings);
@@ -47,7 +49,7 @@ bool validGamma(const ConversionSettings& settings);
 // An existing folder (the path ends in "/").
 RunCheck checkOutputFolderExists(const std::string& folder);
 // The number settings in the order the console reports them: DDS bit
-// depth, compression, texture type and kept coverage; width and height when resizing; brightness, contrast and gamma
+// depth, compression, quality, texture type and kept coverage; width and height when resizing; brightness, contrast and gamma
 // when the colour correction is on.
 RunCheck checkSettingValues(const ConversionSettings& settings);
 // The picture watermark's file, when that watermark is chosen.

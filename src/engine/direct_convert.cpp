@@ -92,6 +92,7 @@ void awaitTouched(PageTouches& pages, std::size_t end) {
 struct TopLevelWork {
     PixelLevel top;
     DdsFormat format = DdsFormat::Dxt1;
+    DdsQuality quality = DdsQuality::Normal;
     PixelRowRule channels = nullptr;  // what the decoded rows become first
     std::uint8_t* blocks = nullptr;  // the top level's place in the file
     std::atomic<std::uint32_t> rowsIn{0};
@@ -136,7 +137,7 @@ void compressTopLevel(TopLevelWork& work) {
     for (std::uint32_t row = work.nextBlockRow.fetch_add(1); row < blockRows; row = work.nextBlockRow.fetch_add(1)) {
         if (!waitForRows(work, std::min(work.top.height, (row + 1) * 4))) return;
         makeChannels(work, row);
-        if (format.encodeBlock) encodeUnitRow(work.format, work.top, row, work.blocks + row * rowBytes);
+        if (format.encodeBlock) encodeUnitRow(work.format, work.top, row, work.blocks + row * rowBytes, work.quality);
     }
 }
 
@@ -174,9 +175,9 @@ TexturePlan planWhileDecoding(const ConversionSettings& settings, const PngHeade
 // A DXT5 file of a picture whose alpha turned out 0 or 255 everywhere as
 // the DXT1 file the automatic format asks for; empty bytes when memory is
 // short.
-DdsFileBytes asDxt1(const PixelLevel& top, const DdsFileBytes& dxt5) {
+DdsFileBytes asDxt1(const PixelLevel& top, const DdsFileBytes& dxt5, DdsQuality quality) {
     DdsFileBytes dxt1 = newDdsFile(DdsFormat::Dxt1, top.width, top.height);
-    if (dxt1.bytes) topLevelDxt1FromDxt5(top, dxt5, dxt1);
+    if (dxt1.bytes) topLevelDxt1FromDxt5(top, dxt5, dxt1, quality);
     return dxt1;
 }
 
@@ -197,6 +198,7 @@ DdsFileBytes encodeWhileDecoding(BatchJob& job, const PngHeader& header, const C
     TopLevelWork work;
     work.top = {top, static_cast<std::ptrdiff_t>(width) * 4, width, height};
     work.format = format;
+    work.quality = plan.quality;
     work.channels = plan.channels;
     work.blocks = file.bytes.get() + file.dataOffset;
     work.pages.base = top;
@@ -209,10 +211,10 @@ DdsFileBytes encodeWhileDecoding(BatchJob& job, const PngHeader& header, const C
     job.sourceBitDepth = depth;
     decideTargetDepth(job);
     if (format == DdsFormat::Dxt5 && planLooksAtAlpha(settings) && !hasSoftAlpha(work.top))
-        file = asDxt1(work.top, file);
+        file = asDxt1(work.top, file, plan.quality);
     MipChain chain;
     if (!file.bytes || !buildMipChain(work.top, chain, plan.chain)) return {};
-    encodeLevels(chain, 1, file);
+    encodeLevels(chain, 1, file, plan.quality);
     return file;
 }
 

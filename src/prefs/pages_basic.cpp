@@ -43,9 +43,16 @@ constexpr std::array<CompressionText, kTextureTypeKeywords.size()> kTextureTypeT
     {"Texture Single", "Texture Single Hint"},
 }};
 
+// The Quality list's entries and the line under it, in the order of
+// DdsQuality: the line says what Best costs.
+constexpr std::array<CompressionText, kDdsQualityKeywords.size()> kQualityTexts{{
+    {"Quality Normal", "Quality Normal Hint"},
+    {"Quality Best", "Quality Best Hint"},
+}};
+
 // The rows of the DDS sub-area, which scrolls: compression, its note,
-// texture type, its line, sRGB, coverage.
-constexpr int kDdsRowsHeight = 13 + 30 * 8;
+// quality, its line, texture type, its line, sRGB, coverage.
+constexpr int kDdsRowsHeight = 13 + 30 * 10;
 
 template <std::size_t N>
 std::vector<std::string> entriesOf(const std::array<CompressionText, N>& texts) {
@@ -151,6 +158,9 @@ void buildOutputPage(PreferencesWindow& window, AppState& state) {
     window.ddsCompression = boundList(window.bound, addRow(ddsRows, "Compression"), kDdsCompressionChoice,
                                       entriesOf(kCompressionTexts), &ConversionSettings::DDSCompression);
     window.ddsCompressionHint = addNote(ddsRows);
+    window.ddsQuality = boundList(window.bound, addRow(ddsRows, "DDS Quality"), kDdsQualityChoice,
+                                  entriesOf(kQualityTexts), &ConversionSettings::DDSQuality);
+    window.ddsQualityHint = addNote(ddsRows, 1);
     window.textureType = boundList(window.bound, addRow(ddsRows, "Texture Type"), kTextureTypeChoice,
                                    entriesOf(kTextureTypeTexts), &ConversionSettings::TextureType);
     window.textureTypeHint = addNote(ddsRows, 1);
@@ -187,6 +197,8 @@ void showOutputArea(PreferencesWindow& window) {
 void showCompressionHint(PreferencesWindow& window) {
     showHint(window.ddsCompression, window.ddsCompressionHint, kCompressionTexts);
 }
+
+void showQualityHint(PreferencesWindow& window) { showHint(window.ddsQuality, window.ddsQualityHint, kQualityTexts); }
 
 void showTextureTypeHint(PreferencesWindow& window) {
     showHint(window.textureType, window.textureTypeHint, kTextureTypeTexts);

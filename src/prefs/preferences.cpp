@@ -167,6 +167,7 @@ void takeNoTabStops(PreferencesWindow& window) {
 void showDependentRows(PreferencesWindow& window) {
     showOutputArea(window);
     showCompressionHint(window);
+    showQualityHint(window);
     showTextureTypeHint(window);
     enableTimestampRow(window);
     enableTransformRows(window);
@@ -221,6 +222,7 @@ DialogOutcome handleControl(AppState& state, PreferencesWindow& window, ControlI
         case kEscapeKey: return {.closed = true};
         case kOutputFormatChoice: showOutputArea(window); return {};
         case kDdsCompressionChoice: showCompressionHint(window); return {};
+        case kDdsQualityChoice: showQualityHint(window); return {};
         case kTextureTypeChoice: showTextureTypeHint(window); return {};
         case kFileTimestampChoice: enableTimestampRow(window); return {};
         case kCustomTimestampPicker: window.customTimestampEdited = true; return {};

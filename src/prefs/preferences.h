@@ -89,6 +89,8 @@ struct PreferencesWindow {
     QComboBox* ddsBpp = nullptr;
     QComboBox* ddsCompression = nullptr;
     QLabel* ddsCompressionHint = nullptr;  // what the chosen compression does
+    QComboBox* ddsQuality = nullptr;
+    QLabel* ddsQualityHint = nullptr;  // what the chosen quality costs
     QComboBox* textureType = nullptr;
     QLabel* textureTypeHint = nullptr;  // what the chosen texture type does
 
@@ -179,6 +181,7 @@ void readAdvancedPage(const PreferencesWindow& window, AppState& state);
 // Dependent rows and sub-areas, after filling and on their switch's event.
 void showOutputArea(PreferencesWindow& window);
 void showCompressionHint(PreferencesWindow& window);
+void showQualityHint(PreferencesWindow& window);
 void showTextureTypeHint(PreferencesWindow& window);
 void enableTimestampRow(PreferencesWindow& window);
 void enableTransformRows(PreferencesWindow& window);

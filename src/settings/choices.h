@@ -28,6 +28,9 @@ enum class TimestampSource : std::uint8_t { Current, Original, Custom };
 enum class DdsCompression : std::uint8_t { Auto, Dxt1, Dxt5, Bc7, None, Bc4, Bc5 };
 // What a picture holds: colours, unit vectors in RGB, or one grey value.
 enum class TextureType : std::uint8_t { Color, Normal, Single };
+// How hard the block encoders search: Normal is quick, Best tries many more
+// end points and modes for the closest blocks, at many times the time.
+enum class DdsQuality : std::uint8_t { Normal, Best };
 
 // The run mode the command line chooses: a plain run, a debug run that logs
 // every file ("-DEBUG"), or the screenshot command ("T").
@@ -101,3 +104,6 @@ static_assert(choice_check::named(kTextureTypeKeywords, TextureType::Color, "COL
 static_assert(choice_check::named(kTextureTypeKeywords, TextureType::Normal, "NORMAL"));
 static_assert(choice_check::named(kTextureTypeKeywords, TextureType::Single, "SINGLE"));
 static_assert(kTextureTypeKeywords.size() == 3);
+static_assert(choice_check::named(kDdsQualityKeywords, DdsQuality::Normal, "NORMAL"));
+static_assert(choice_check::named(kDdsQualityKeywords, DdsQuality::Best, "BEST"));
+static_assert(kDdsQualityKeywords.size() == 2);

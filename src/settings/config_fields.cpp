@@ -74,6 +74,7 @@ const std::vector<ConfigField>& configFields() {
         output("bmp", "BMP Color Table", &CS::BMPColorTable),
         output("dds", "DDS BPP", &CS::DDSBPP),
         output("dds", "DDS Compression", &CS::DDSCompression),
+        output("dds", "DDS Quality", &CS::DDSQuality),
         output("dds", "Texture Type", &CS::TextureType),
         output("dds", "sRGB Texture", &CS::SRGBTexture),
         output("dds", "Keep Coverage", &CS::KeepCoverage),

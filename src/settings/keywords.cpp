@@ -66,6 +66,7 @@ const std::vector<std::vector<Keyword>>& tables() {
         numbered(kTimestampSourceKeywords),
         numbered(kDdsCompressionKeywords),
         numbered(kTextureTypeKeywords),
+        numbered(kDdsQualityKeywords),
     };
     return all;
 }

@@ -34,6 +34,7 @@ enum KeywordTableId : int {
     kTimestampSource = 22,
     kDdsCompression = 23,
     kTextureType = 24,
+    kDdsQuality = 25,
 };
 
 // The tables whose values have names in code (settings/choices.h): a
@@ -52,6 +53,7 @@ inline constexpr std::array<std::string_view, 3> kTimestampSourceKeywords{"CURRE
 inline constexpr std::array<std::string_view, 7> kDdsCompressionKeywords{"AUTO", "DXT1", "DXT5", "BC7",
                                                                           "NONE", "BC4",  "BC5"};
 inline constexpr std::array<std::string_view, 3> kTextureTypeKeywords{"COLOR", "NORMAL", "SINGLE"};
+inline constexpr std::array<std::string_view, 2> kDdsQualityKeywords{"NORMAL", "BEST"};
 
 // The value of a keyword, compared after upper-casing (no trimming); 0 for
 // an unknown keyword or table.

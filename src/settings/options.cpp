@@ -76,6 +76,7 @@ const std::vector<SettingOption>& settingOptions() {
         keyword("--BMP-COLOR-TABLE", &CS::BMPColorTable, kColorTable),
         number("--DDS-BPP", &CS::DDSBPP),
         keyword("--DDS-COMPRESSION", &CS::DDSCompression, kDdsCompression),
+        keyword("--DDS-QUALITY", &CS::DDSQuality, kDdsQuality),
         keyword("--TEXTURE-TYPE", &CS::TextureType, kTextureType),
         flag("--SRGB", &CS::SRGBTexture),
         number("--KEEP-COVERAGE", &CS::KeepCoverage),

@@ -63,6 +63,7 @@ struct ConversionSettings {
     int32 BMPColorTable = 0;
     int32 DDSBPP = 0;
     int32 DDSCompression = 0;  // DdsCompression (settings/choices.h)
+    int32 DDSQuality = 0;      // DdsQuality (settings/choices.h)
     int32 TextureType = 0;     // TextureType (settings/choices.h)
     bool8 SRGBTexture = 0;
     int32 KeepCoverage = 0;    // alpha cut-off whose coverage the mip levels keep; 0 = off

@@ -108,6 +108,7 @@ enum PrefsControl : int {
     kGammaSpinDone,
     kDdsCompressionChoice,
     kTextureTypeChoice,
+    kDdsQualityChoice,
 };
 inline constexpr int kFirstColorFieldControl = 50;  // + ColorFieldId
 inline constexpr int kFirstPairControl = 100;       // slider 100 + 2 x PairId, spin field one more

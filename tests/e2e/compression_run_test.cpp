@@ -82,3 +82,91 @@ TEST(CompressionRun, EachKeywordWritesItsKindWithinItsTolerance) {
         EXPECT_LE(error.alpha, c.maxAlpha);
     }
 }
+
+namespace {
+
+// Squared error of level 0 against the ramp (flipped top to bottom when
+// `flipped`): colour over pixels whose alpha is 128 or more, and alpha as
+// DXT1 shows it (a bit) or as a channel.
+long topSquaredError(const DdsImage& dds, int width, int height, bool alphaAsBit, bool flipped) {
+    long error = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const RgbaPixel expected = rampPixel(x, flipped ? height - 1 - y : y);
+            const std::uint8_t* actual = &dds.rgba[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
+            const long alpha = alphaAsBit ? ((expected[3] >= 128) != (actual[3] >= 128)) * 255L : expected[3] - actual[3];
+            error += alpha * alpha;
+            if (expected[3] < 128) continue;
+            for (int c = 0; c < 3; ++c) {
+                const long d = expected[std::size_t(c)] - actual[c];
+                error += d * d;
+            }
+        }
+    return error;
+}
+
+}  // namespace
+
+// --DDS-QUALITY=BEST writes the same kind of file with the same chain as
+// the default, each level read back closer to the picture, on the direct
+// way and the general one (a flip); the default is Normal.
+TEST(CompressionRun, BestQualityWritesTheSameKindCloser) {
+    struct Case {
+        const char* compression;
+        const char* kind;
+        bool alphaAsBit;
+        bool flip;
+        int maxColour;
+    } cases[] = {
+        {"--dds-compression=dxt1", "DXT1", true, false, 28},
+        {"--dds-compression=dxt1", "DXT1", true, true, 28},
+        {"--dds-compression=dxt5", "DXT5", false, false, 20},
+        {"--dds-compression=auto", "DXT5", false, true, 20},
+        {"--dds-compression=bc5", "ATI2", false, false, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.compression) + (c.flip ? " flipped" : ""));
+        DdsImage files[2];
+        const char* qualities[2] = {"--dds-quality=normal", "--DDS-QUALITY=Best"};
+        for (int q = 0; q < 2; ++q) {
+            WorkFolder work;
+            writeRgbaPng(work.path + "ramp.png", 61, 35, rampPixel);
+            Lines args{"-i", work.path + "ramp.png", "-o", work.path, c.compression, qualities[q]};
+            if (c.flip) args.push_back("--flip-vertical");
+            EXPECT_EQ(work.run(args).output, consoleText(kBanner + kStatusLines));
+            files[q] = readDdsFile(work.path + "ramp.dds");
+            ASSERT_TRUE(files[q].ok) << files[q].error;
+        }
+        const DdsImage& normal = files[0];
+        const DdsImage& best = files[1];
+        EXPECT_EQ(kindOf(best), c.kind);
+        EXPECT_EQ(kindOf(normal), c.kind);
+        EXPECT_EQ(best.header.mipMapCount, 6u);
+        EXPECT_EQ(best.dataSize, best.expectedDataSize);
+        ASSERT_EQ(best.levels.size(), normal.levels.size());
+        if (std::string(c.kind) == "ATI2") {
+            // Red and green only: compare those against Normal's.
+            long normalError = 0, bestError = 0;
+            for (int y = 0; y < 35; ++y)
+                for (int x = 0; x < 61; ++x) {
+                    const RgbaPixel want = rampPixel(x, y);
+                    const std::size_t at = (std::size_t(y) * 61 + std::size_t(x)) * 4;
+                    for (int ch = 0; ch < 2; ++ch) {
+                        const long dn = want[std::size_t(ch)] - normal.rgba[at + std::size_t(ch)];
+                        const long db = want[std::size_t(ch)] - best.rgba[at + std::size_t(ch)];
+                        normalError += dn * dn, bestError += db * db;
+                        EXPECT_LE(std::abs(db), c.maxColour);
+                    }
+                }
+            EXPECT_LE(bestError, normalError);
+            continue;
+        }
+        EXPECT_LT(topSquaredError(best, 61, 35, c.alphaAsBit, c.flip),
+                  topSquaredError(normal, 61, 35, c.alphaAsBit, c.flip));
+        if (!c.flip) {
+            const TopError error = topError(best, 61, 35, c.alphaAsBit);
+            EXPECT_LE(error.colour, c.maxColour);
+            EXPECT_LE(error.alpha, c.alphaAsBit ? 0 : 12);
+        }
+    }
+}

@@ -14,7 +14,7 @@ namespace {
 // The summary of a debug run with default settings, after "Input: ".
 Lines defaultSummary(const std::string& input, const std::string& outputFolder) {
     return {"Input: " + input,   "Output: " + outputFolder, "Conversion: dds",
-            "DDS BPP: 0",        "DDS Compression: auto",   "Texture Type: color",
+            "DDS BPP: 0",        "DDS Compression: auto",   "DDS Quality: normal", "Texture Type: color",
             "sRGB Texture: 0",   "Keep Coverage: 0",        "Flip Horizontal: 0",
             "Flip Vertical: 0",  "Greyscale: 0",            "Frame: none",
             "Watermark: none",
@@ -42,7 +42,7 @@ TEST(ConsoleRun, DebugRunWithEveryTransformAndATextWatermark) {
     WorkFolder work;
     const std::string input = work.picture("pic.png", 40, 30);
     const RunResult run = work.run({
-        "-i", input, "-d", "--dds-bpp=32", "--dds-compression=Dxt1", "--texture-type=Single", "--srgb",
+        "-i", input, "-d", "--dds-bpp=32", "--dds-compression=Dxt1", "--dds-quality=Best", "--texture-type=Single", "--srgb",
         "--keep-coverage=200",
         "--rotation-type=Advanced", "--rotation=90", "--rotation-back-color=FF8000",
         "--width=50", "--width-unit=percent", "--height=20", "--height-unit=PIXELS", "--keep-aspect-ratio",
@@ -67,6 +67,7 @@ TEST(ConsoleRun, DebugRunWithEveryTransformAndATextWatermark) {
                                          "Conversion: dds",
                                          "DDS BPP: 32",
                                          "DDS Compression: dxt1",
+                                         "DDS Quality: best",
                                          "Texture Type: single",
                                          "sRGB Texture: 1",
                                          "Keep Coverage: 200",
@@ -108,6 +109,7 @@ TEST(ConsoleRun, DebugRunWithAnImageWatermark) {
                                          "Conversion: dds",
                                          "DDS BPP: 0",
                                          "DDS Compression: auto",
+                                         "DDS Quality: normal",
                                          "Texture Type: color",
                                          "sRGB Texture: 0",
                                          "Keep Coverage: 0",
@@ -283,7 +285,7 @@ TEST(ConsoleRunChecks, DebugSummaryStopsAtTheFailingCheck) {
     WorkFolder work;
     const RunResult run = work.run({"-d", "-i", work.input, "--brightness=5", "--contrast=101", "--gamma=50"});
     EXPECT_EQ(run.lines, (kBanner + Lines{"Preparing...", "Input: " + work.input, "Output: " + work.path,
-                                         "Conversion: dds", "DDS BPP: 0", "DDS Compression: auto", "Texture Type: color",
+                                         "Conversion: dds", "DDS BPP: 0", "DDS Compression: auto", "DDS Quality: normal", "Texture Type: color",
                                          "sRGB Texture: 0", "Keep Coverage: 0", "Flip Horizontal: 0", "Flip Vertical: 0",
                                          "Brightness: 5", "Contrast: 101", "Error: Invalid contrast value"}));
 }

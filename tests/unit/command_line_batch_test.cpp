@@ -105,9 +105,9 @@ TEST(CommandLineRun, LinesGoOnlyToTheGivenSink) {
     r.job.runMode = RunMode::Debug;
     collectedLines.clear();
     EXPECT_EQ(r.run(false, collectLine), Lines{});
-    ASSERT_EQ(collectedLines.size(), 25u);
+    ASSERT_EQ(collectedLines.size(), 26u);
     EXPECT_EQ(collectedLines.front(), "Preparing...");
-    EXPECT_EQ(collectedLines[20], "Processing: " + r.input);
+    EXPECT_EQ(collectedLines[21], "Processing: " + r.input);
     EXPECT_EQ(collectedLines.back(), "Files converted: 1 of 1");
 
     ConsoleRun silent;  // without a sink the run still converts
@@ -125,6 +125,7 @@ TEST(CommandLineRun, DebugRunWithDefaults) {
                               "Conversion: dds",
                               "DDS BPP: 0",
                               "DDS Compression: auto",
+                              "DDS Quality: normal",
                               "Texture Type: color",
                               "sRGB Texture: 0",
                               "Keep Coverage: 0",
@@ -153,7 +154,7 @@ TEST(CommandLineRun, DebugSummaryOfEveryBlock) {
     r.useInput("list.txt", "a.png\n");
     r.job.runMode = RunMode::Debug;
     ConversionSettings& s = r.settings;
-    s.DDSBPP = 32, s.DDSCompression = 3, s.TextureType = 1, s.SRGBTexture = 1, s.KeepCoverage = 128;
+    s.DDSBPP = 32, s.DDSCompression = 3, s.DDSQuality = 1, s.TextureType = 1, s.SRGBTexture = 1, s.KeepCoverage = 128;
     s.DoImageRotation = 1, s.ImageRotationType = 1, s.TransformImageRotation = 45, s.ImageRotationBackColor = "FF8000";
     s.DoImageResize = 1, s.ImageWidth = 50, s.ImageWidthUnit = 1, s.ImageHeight = 200, s.ImageHeightUnit = 0;
     s.KeepAspectRatio = 1, s.ImageResizeType = 1, s.ImageResizeAlgorithm = 5;
@@ -174,6 +175,7 @@ TEST(CommandLineRun, DebugSummaryOfEveryBlock) {
                                   "Conversion: dds",
                                   "DDS BPP: 32",
                                   "DDS Compression: bc7",
+                                  "DDS Quality: best",
                                   "Texture Type: normal",
                                   "sRGB Texture: 1",
                                   "Keep Coverage: 128",
@@ -296,6 +298,7 @@ TEST(CommandLineRun, BoundaryValuesPass) {
     struct Case { const char* what; Setup setup; } cases[] = {
         {"bpp 32", [](ConsoleRun& r) { r.settings.DDSBPP = 32; }},
         {"compression bc5, the last keyword", [](ConsoleRun& r) { r.settings.DDSCompression = 6; }},
+        {"best, the last quality", [](ConsoleRun& r) { r.settings.DDSQuality = 1; }},
         {"single-channel maps, the last texture type", [](ConsoleRun& r) { r.settings.TextureType = 2; }},
         {"coverage kept at 1", [](ConsoleRun& r) { r.settings.KeepCoverage = 1; }},
         {"coverage kept at 255", [](ConsoleRun& r) { r.settings.KeepCoverage = 255; }},

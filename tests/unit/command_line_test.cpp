@@ -103,6 +103,10 @@ TEST(CommandLineParse, SettingOptionsByValueRule) {
         {{"--dds-compression=rle"}, [](auto& s) { EXPECT_EQ(s.DDSCompression, 0); }},  // another format's keyword
         {{"--dds-compression=BC4"}, [](auto& s) { EXPECT_EQ(s.DDSCompression, 5); }},
         {{"--dds-compression=bc5"}, [](auto& s) { EXPECT_EQ(s.DDSCompression, 6); }},
+        {{"--dds-quality=Best"}, [](auto& s) { EXPECT_EQ(s.DDSQuality, 1); EXPECT_EQ(s.DDSCompression, 0); }},
+        {{"--DDS-QUALITY=best", "--dds-quality=normal"}, [](auto& s) { EXPECT_EQ(s.DDSQuality, 0); }},
+        {{"--dds-quality=1"}, [](auto& s) { EXPECT_EQ(s.DDSQuality, 0); }},  // keywords only, no numbers
+        {{"--dds-quality=highest"}, [](auto& s) { EXPECT_EQ(s.DDSQuality, 0); }},
         {{"--texture-type=Normal"}, [](auto& s) { EXPECT_EQ(s.TextureType, 1); }},
         {{"--TEXTURE-TYPE=single", "--texture-type=metal"}, [](auto& s) { EXPECT_EQ(s.TextureType, 0); }},
         {{"--srgb=0"}, [](auto& s) { EXPECT_EQ(s.SRGBTexture, 1); }},  // a flag takes no value

@@ -69,6 +69,7 @@ Format = png
 Format = dds
 DDS BPP = 0
 DDS Compression = 0
+DDS Quality = 0
 Texture Type = 0
 sRGB Texture = 0
 Keep Coverage = 0
@@ -293,6 +294,12 @@ TEST(ConfigLoad, KeysAndValuesAsTheFileHoldsThem) {
         {"a DDS compression outside its table is kept for the run check",
          "[Output]\nDDS Compression = 7\n[output]\nDDS Compression = 1\n",
          [](const Records& r) { EXPECT_EQ(r.conversion.DDSCompression, 7); }},
+        {"the DDS quality is its keyword's number", "[Output]\nDDS Quality = 1\n",
+         [](const Records& r) { EXPECT_EQ(r.conversion.DDSQuality, 1); }},
+        {"a DDS quality keyword is no number", "[Output]\nDDS Quality = BEST\n",
+         [](const Records& r) { EXPECT_EQ(r.conversion.DDSQuality, 0); }},
+        {"a DDS quality outside its table is kept for the run check", "[Output]\nDDS Quality = 2\n",
+         [](const Records& r) { EXPECT_EQ(r.conversion.DDSQuality, 2); }},
         {"the texture kind's three keys", "[Output]\nTexture Type = 1\nsRGB Texture = 1\nKeep Coverage = 128\n",
          [](const Records& r) {
              EXPECT_EQ(r.conversion.TextureType, 1);

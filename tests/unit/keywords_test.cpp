@@ -4,7 +4,7 @@
 
 namespace {
 // The highest table id; the ids past it name no table.
-constexpr int kLastTable = kTextureType;
+constexpr int kLastTable = kDdsQuality;
 }  // namespace
 
 TEST(Keywords, TextToValue) {
@@ -22,6 +22,8 @@ TEST(Keywords, TextToValue) {
         {kDdsCompression, "bc4", 5}, {kDdsCompression, "BC5", 6}, {kDdsCompression, "ATI2", 0},
         {kTextureType, "color", 0}, {kTextureType, "Normal", 1}, {kTextureType, "SINGLE", 2},
         {kTextureType, "colour", 0}, {kTextureType, "roughness", 0},
+        {kDdsQuality, "normal", 0}, {kDdsQuality, "Best", 1}, {kDdsQuality, "BEST", 1}, {kDdsQuality, "better", 0},
+        {kDdsQuality, "1", 0}, {kDdsQuality, "best ", 0},
         {kLastTable + 1, "ANY", 0}, {kLastTable + 1, "NONE", 0}, {-1, "ANY", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(KeywordToValue(c.table, c.text), c.expected) << c.table << " " << c.text;
@@ -36,6 +38,7 @@ TEST(Keywords, ValueToLowerCaseKeyword) {
         {kDdsCompression, 0, "", "auto"}, {kDdsCompression, 3, "", "bc7"}, {kDdsCompression, 4, "dds", "none"},
         {kDdsCompression, 5, "", "bc4"}, {kDdsCompression, 6, "", "bc5"}, {kDdsCompression, 7, "", ""},
         {kDdsCompression, -1, "", ""}, {kTextureType, 1, "", "normal"}, {kTextureType, 3, "", ""},
+        {kDdsQuality, 0, "", "normal"}, {kDdsQuality, 1, "dds", "best"}, {kDdsQuality, 2, "", ""},
         {kLastTable + 1, 0, "", ""}, {40, 0, "", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(ValueToKeyword(c.table, c.value, c.format), c.expected) << c.table << " " << c.value;
@@ -79,6 +82,7 @@ TEST(Keywords, ListsWhatAUserMayWrite) {
     EXPECT_EQ(keywordList(kCompression).size(), 1u);
     EXPECT_EQ(keywordList(kDdsCompression), (List{"auto", "dxt1", "dxt5", "bc7", "none", "bc4", "bc5"}));
     EXPECT_EQ(keywordList(kTextureType), (List{"color", "normal", "single"}));
+    EXPECT_EQ(keywordList(kDdsQuality), (List{"normal", "best"}));
     EXPECT_EQ(keywordList(kDdsCompression, "dds"), keywordList(kDdsCompression));
     EXPECT_TRUE(keywordList(kLastTable + 1).empty());
     EXPECT_TRUE(keywordList(-1).empty());

@@ -83,6 +83,10 @@ TEST(Profile, AppliesTheCliGroupByOptionRules) {
              EXPECT_EQ(s.DDSCompression, 2);
              EXPECT_EQ(s.DDSBPP, 32);
          }},
+        {"the DDS quality by its keyword", "[CLI]\n--DDS-Quality =  BEST \n",
+         [](const ConversionSettings& s) { EXPECT_EQ(s.DDSQuality, 1); }},
+        {"a DDS quality of no keyword gives normal", "[CLI]\n--DDS-QUALITY = best\n--DDS-QUALITY = fastest\n",
+         [](const ConversionSettings& s) { EXPECT_EQ(s.DDSQuality, 0); }},
         {"the texture kind's options", "[CLI]\n--TEXTURE-TYPE = single\n--srgb = 0\n--Keep-Coverage = 77\n",
          [](const ConversionSettings& s) {
              EXPECT_EQ(s.TextureType, 2);

@@ -33,6 +33,7 @@ Records scrambled() {
     r.conversion.RAWToneMapping = 0;
     r.conversion.DDSBPP = 32;
     r.conversion.DDSCompression = 3;
+    r.conversion.DDSQuality = 1;
     r.conversion.TextureType = 2;
     r.conversion.SRGBTexture = 1;
     r.conversion.KeepCoverage = 128;
@@ -77,6 +78,7 @@ TEST(SettingsDefaults, FillEveryDescribedValue) {
     EXPECT_EQ(c.RAWToneMapping, 2);
     EXPECT_EQ(c.DDSBPP, 0);
     EXPECT_EQ(c.DDSCompression, 0);  // automatic
+    EXPECT_EQ(c.DDSQuality, 0);      // normal
     EXPECT_EQ(c.TextureType, 0);     // a colour map
     EXPECT_EQ(c.SRGBTexture, 0);
     EXPECT_EQ(c.KeepCoverage, 0);    // off

@@ -109,7 +109,7 @@ TEST_F(BuiltInTable, CachedGroupFollowsEveryLookup) {
 
 TEST_F(BuiltInTable, IndexHasGroupsInBlockOrderWithSortedUpperCaseKeys) {
     const std::vector<std::pair<std::string, std::size_t>> expected = {
-        {"MENU", 18}, {"GENERAL", 8},  {"MSG", 26},   {"DIALOG", 15}, {"PREFERENCES", 181},
+        {"MENU", 18}, {"GENERAL", 8},  {"MSG", 26},   {"DIALOG", 15}, {"PREFERENCES", 186},
         {"ABOUT", 3}, {"CUSTOM-CONVERTER", 4}, {"UNINSTALL", 3}, {"VIEWER", 29},
     };
     ASSERT_EQ(table.groups.size(), expected.size() + 1);

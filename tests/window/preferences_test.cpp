@@ -469,6 +469,38 @@ TEST_F(PreferencesTest, DdsCompressionNotesFitUnderTheList) {
     }
 }
 
+// The Quality row under the compression: its list, the line saying what the
+// chosen quality costs (Best: time), stored by OK; a stored number without
+// an entry shows nothing and is kept until a quality is chosen.
+TEST_F(PreferencesTest, DdsQualityRowShowsWhatItCostsAndStoresTheChoice) {
+    struct Shown { const char* entry; const char* hint; };
+    const Shown shown[] = {
+        {"Normal", "Quick, close to the best blocks"},
+        {"Best", "Closest blocks, many times slower"},
+    };
+    for (int stored = 0; stored < 2; ++stored) {
+        SCOPED_TRACE(stored);
+        conversion.DDSQuality = stored;
+        PreferencesWindow& w = open();
+        ASSERT_EQ(w.ddsQuality->count(), 2);
+        EXPECT_EQ(w.ddsQuality->currentText(), shown[stored].entry);
+        EXPECT_EQ(w.ddsQualityHint->text(), shown[stored].hint);
+        EXPECT_TRUE(w.ddsArea->isAncestorOf(w.ddsQuality));
+        const int next = 1 - stored;
+        choose(w.ddsQuality, next);
+        EXPECT_EQ(w.ddsQualityHint->text(), shown[next].hint) << "the line follows the choice";
+        EXPECT_LE(w.ddsQualityHint->heightForWidth(w.ddsQualityHint->width()), w.ddsQualityHint->height());
+        press(kOkButton);
+        EXPECT_EQ(conversion.DDSQuality, next);
+    }
+    conversion.DDSQuality = 5;
+    PreferencesWindow& w = open();
+    EXPECT_EQ(w.ddsQuality->currentIndex(), -1);
+    EXPECT_EQ(w.ddsQualityHint->text(), "");
+    press(kOkButton);
+    EXPECT_EQ(conversion.DDSQuality, 5);
+}
+
 // The texture kind's rows below the compression: the Texture Type list with
 // the line saying what the chosen type does, the sRGB check box and the kept
 // coverage, each stored by OK; all in the scrolling DDS area.

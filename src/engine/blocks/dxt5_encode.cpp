@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "engine/blocks/bc1_best.h"
 #include "engine/blocks/bc1_encode.h"
+#include "engine/blocks/bc4_best.h"
 
 namespace {
 
@@ -28,6 +30,12 @@ void giveUnseenPixelsTheSeenColour(std::uint8_t rgba[64]) {
         if (rgba[4 * i + 3] == 0) std::memcpy(rgba + 4 * i, mean, 3);
 }
 
+void improveAlphaBlock(const std::uint8_t rgba[64], std::uint8_t block[kBc4BlockBytes]) {
+    std::uint8_t alpha[16];
+    for (int i = 0; i < 16; ++i) alpha[i] = rgba[4 * i + 3];
+    improveBc4Block(alpha, block);
+}
+
 }  // namespace
 
 void encodeDxt5Block(const std::uint8_t rgba[64], std::uint8_t out[kDxt5BlockBytes]) {
@@ -36,6 +44,15 @@ void encodeDxt5Block(const std::uint8_t rgba[64], std::uint8_t out[kDxt5BlockByt
     std::memcpy(seen, rgba, sizeof seen);
     giveUnseenPixelsTheSeenColour(seen);
     encodeOpaqueColorBlock(seen, out + kBc1BlockBytes);
+}
+
+void encodeDxt5BlockBest(const std::uint8_t rgba[64], std::uint8_t out[kDxt5BlockBytes]) {
+    encodeAlphaBlock(rgba, out);
+    improveAlphaBlock(rgba, out);
+    std::uint8_t seen[64];
+    std::memcpy(seen, rgba, sizeof seen);
+    giveUnseenPixelsTheSeenColour(seen);
+    encodeOpaqueColorBlockBest(seen, out + kBc1BlockBytes);
 }
 
 const std::uint8_t* dxt5ColorHalf(const std::uint8_t* block) { return block + kBc1BlockBytes; }

@@ -1,8 +1,10 @@
 #include "engine/dds/dds_file.h"
 
+#include <iterator>
 #include <cstring>
 #include <vector>
 
+#include "engine/blocks/bc1_best.h"
 #include "engine/blocks/bc1_encode.h"
 #include "engine/blocks/dxt5_encode.h"
 #include "engine/base/two_cores.h"
@@ -75,6 +77,20 @@ std::vector<UnitRow> unitRowsOf(const MipChain& chain, std::size_t firstLevel, c
     return rows;
 }
 
+// How a DXT1 block is made beside the DXT5 block of the same pixels, by
+// quality: a block with a transparent pixel is encoded anew; an opaque one
+// takes the colour half, and at Best the three-colour block may then
+// replace it (DXT5's colour half has four colours only).
+struct DxtFromHalf {
+    BlockEncoder transparent;
+    void (*finishOpaque)(const std::uint8_t rgba[64], std::uint8_t block[kBc1BlockBytes]);
+};
+constexpr DxtFromHalf kDxt1FromHalf[] = {
+    {encodeTransparentBlock, nullptr},
+    {encodeTransparentBlockBest, finishOpaqueBlockBest},
+};
+static_assert(std::size(kDxt1FromHalf) == kDdsQualityKeywords.size());
+
 }  // namespace
 
 std::size_t ddsHeaderBytes(DdsFormat format) {
@@ -113,16 +129,18 @@ DdsFileBytes newDdsFile(DdsFormat format, std::uint32_t width, std::uint32_t hei
     return file;
 }
 
-void encodeLevels(const MipChain& chain, std::size_t firstLevel, DdsFileBytes& file) {
+void encodeLevels(const MipChain& chain, std::size_t firstLevel, DdsFileBytes& file, DdsQuality quality) {
     const std::vector<UnitRow> rows = unitRowsOf(chain, firstLevel, file);
     std::uint8_t* bytes = file.bytes.get();
     runOnTwoCores(rows.size(), [&](std::size_t index) {
         const UnitRow& row = rows[index];
-        encodeUnitRow(file.format, *row.level, row.row, bytes + row.offset);
+        encodeUnitRow(file.format, *row.level, row.row, bytes + row.offset, quality);
     });
 }
 
-void topLevelDxt1FromDxt5(const PixelLevel& top, const DdsFileBytes& dxt5, DdsFileBytes& dxt1) {
+void topLevelDxt1FromDxt5(const PixelLevel& top, const DdsFileBytes& dxt5, DdsFileBytes& dxt1,
+                          DdsQuality quality) {
+    const DxtFromHalf& rule = kDxt1FromHalf[static_cast<std::size_t>(quality)];
     const std::uint32_t across = blocksAcross(top.width);
     runOnTwoCores(blocksAcross(top.height), [&](std::size_t index) {
         const auto row = static_cast<std::uint32_t>(index);
@@ -132,18 +150,20 @@ void topLevelDxt1FromDxt5(const PixelLevel& top, const DdsFileBytes& dxt5, DdsFi
         alignas(4) std::uint8_t block[64];
         for (std::uint32_t column = 0; column < across; ++column, from += kDxt5BlockBytes, to += kBc1BlockBytes) {
             gatherBlock(top, column, row, block);
-            if (hasTransparentPixel(block))
-                encodeTransparentBlock(block, to);
-            else
+            if (hasTransparentPixel(block)) {
+                rule.transparent(block, to);
+            } else {
                 std::memcpy(to, dxt5ColorHalf(from), kBc1BlockBytes);
+                if (rule.finishOpaque) rule.finishOpaque(block, to);
+            }
         }
     });
 }
 
-DdsFileBytes encodeDdsFile(const PixelLevel& top, DdsFormat format, ChainRule rule) {
+DdsFileBytes encodeDdsFile(const PixelLevel& top, DdsFormat format, ChainRule rule, DdsQuality quality) {
     MipChain chain;
     if (!buildMipChain(top, chain, rule)) return {};
     DdsFileBytes file = newDdsFile(format, top.width, top.height);
-    if (file.bytes) encodeLevels(chain, 0, file);
+    if (file.bytes) encodeLevels(chain, 0, file, quality);
     return file;
 }

@@ -37,16 +37,22 @@ DdsFileBytes newDdsFile(DdsFormat format, std::uint32_t width, std::uint32_t hei
 
 // Encodes the levels of `chain` from `firstLevel` down into their place in
 // `file` (made by newDdsFile for the chain's top), the unit rows of all
-// those levels shared between both cores.
-void encodeLevels(const MipChain& chain, std::size_t firstLevel, DdsFileBytes& file);
+// those levels shared between both cores, each block by the encoder of
+// `quality`.
+void encodeLevels(const MipChain& chain, std::size_t firstLevel, DdsFileBytes& file,
+                  DdsQuality quality = DdsQuality::Normal);
 
 // Fills the top level of `dxt1` (made by newDdsFile) from the top level of
 // `dxt5`, both of the picture `top`: an opaque block takes the colour half
-// of its DXT5 block, which is the very DXT1 block of its pixels; a block
+// of its DXT5 block, which is the very DXT1 block of its pixels (at Best
+// quality the three-colour block replaces it where that is closer); a block
 // with a transparent pixel is encoded anew. Shared between both cores.
-void topLevelDxt1FromDxt5(const PixelLevel& top, const DdsFileBytes& dxt5, DdsFileBytes& dxt1);
+void topLevelDxt1FromDxt5(const PixelLevel& top, const DdsFileBytes& dxt5, DdsFileBytes& dxt1,
+                          DdsQuality quality = DdsQuality::Normal);
 
 // Builds the mip chain of `top` by `rule` and encodes every level in
-// `format`, the unit rows of all levels shared between both cores. Empty
-// bytes when memory for the levels or the file cannot be had.
-DdsFileBytes encodeDdsFile(const PixelLevel& top, DdsFormat format, ChainRule rule = {});
+// `format` by the encoders of `quality`, the unit rows of all levels shared
+// between both cores. Empty bytes when memory for the levels or the file
+// cannot be had.
+DdsFileBytes encodeDdsFile(const PixelLevel& top, DdsFormat format, ChainRule rule = {},
+                           DdsQuality quality = DdsQuality::Normal);

@@ -4,21 +4,26 @@
 #include <array>
 #include <cstring>
 
+#include "engine/blocks/bc1_best.h"
 #include "engine/blocks/bc1_encode.h"
+#include "engine/blocks/bc4_best.h"
 #include "engine/blocks/bc4_encode.h"
 #include "engine/blocks/bc7_encode.h"
 #include "engine/blocks/dxt5_encode.h"
 
 namespace {
 
+// BC7's Best search: the two BC7 rows name it (kBc7Best), nothing else does.
+constexpr BlockEncoder kBc7Best = encodeBc7Block;
+
 constexpr std::array<DdsFormatRow, 7> kDdsFormats{{
-    {DdsFormat::Dxt1, "DXT1", 4, 8, encodeBc1Block, "DXT1", 0, DdsFormat::Dxt1},
-    {DdsFormat::Dxt5, "DXT5", 4, 16, encodeDxt5Block, "DXT5", 0, DdsFormat::Dxt5},
-    {DdsFormat::Bc7, "BC7", 4, 16, encodeBc7Block, "DX10", 98, DdsFormat::Bc7Srgb},  // DXGI_FORMAT_BC7_UNORM
-    {DdsFormat::Bgra32, "A8R8G8B8", 1, 4, nullptr, nullptr, 0, DdsFormat::Bgra32},
-    {DdsFormat::Bc4, "BC4", 4, 8, encodeBc4Block, "ATI1", 0, DdsFormat::Bc4},
-    {DdsFormat::Bc5, "BC5", 4, 16, encodeBc5Block, "ATI2", 0, DdsFormat::Bc5},
-    {DdsFormat::Bc7Srgb, "BC7 sRGB", 4, 16, encodeBc7Block, "DX10", 99, DdsFormat::Bc7Srgb},  // _UNORM_SRGB
+    {DdsFormat::Dxt1, "DXT1", 4, 8, encodeBc1Block, encodeBc1BlockBest, "DXT1", 0, DdsFormat::Dxt1},
+    {DdsFormat::Dxt5, "DXT5", 4, 16, encodeDxt5Block, encodeDxt5BlockBest, "DXT5", 0, DdsFormat::Dxt5},
+    {DdsFormat::Bc7, "BC7", 4, 16, encodeBc7Block, kBc7Best, "DX10", 98, DdsFormat::Bc7Srgb},  // DXGI_FORMAT_BC7_UNORM
+    {DdsFormat::Bgra32, "A8R8G8B8", 1, 4, nullptr, nullptr, nullptr, 0, DdsFormat::Bgra32},
+    {DdsFormat::Bc4, "BC4", 4, 8, encodeBc4Block, encodeBc4BlockBest, "ATI1", 0, DdsFormat::Bc4},
+    {DdsFormat::Bc5, "BC5", 4, 16, encodeBc5Block, encodeBc5BlockBest, "ATI2", 0, DdsFormat::Bc5},
+    {DdsFormat::Bc7Srgb, "BC7 sRGB", 4, 16, encodeBc7Block, kBc7Best, "DX10", 99, DdsFormat::Bc7Srgb},  // _UNORM_SRGB
 }};
 
 static_assert([] {
@@ -61,9 +66,16 @@ void gatherBlock(const PixelLevel& level, std::uint32_t column, std::uint32_t ro
     }
 }
 
-void encodeUnitRow(DdsFormat format, const PixelLevel& level, std::uint32_t unitRow, std::uint8_t* out) {
+BlockEncoder blockEncoder(DdsFormat format, DdsQuality quality) {
     const DdsFormatRow& row = ddsFormatRow(format);
-    if (!row.encodeBlock) {
+    return quality == DdsQuality::Best ? row.encodeBest : row.encodeBlock;
+}
+
+void encodeUnitRow(DdsFormat format, const PixelLevel& level, std::uint32_t unitRow, std::uint8_t* out,
+                   DdsQuality quality) {
+    const DdsFormatRow& row = ddsFormatRow(format);
+    const BlockEncoder encode = blockEncoder(format, quality);
+    if (!encode) {
         // A8R8G8B8 stored little-endian is the picture's own blue, green,
         // red, alpha.
         std::memcpy(out, pixelRow(level, unitRow), std::size_t{level.width} * 4);
@@ -73,7 +85,7 @@ void encodeUnitRow(DdsFormat format, const PixelLevel& level, std::uint32_t unit
     const std::uint32_t across = unitsAlong(format, level.width);
     for (std::uint32_t column = 0; column < across; ++column, out += row.unitBytes) {
         gatherBlock(level, column, unitRow, block);
-        row.encodeBlock(block, out);
+        encode(block, out);
     }
 }
 
@@ -92,6 +104,11 @@ bool hasSoftAlpha(const PixelLevel& level) {
 DdsCompression compressionOf(int stored) {
     const bool named = stored >= 0 && static_cast<std::size_t>(stored) < kSettingFormats.size();
     return named ? choiceOf<DdsCompression>(stored) : DdsCompression::Auto;
+}
+
+DdsQuality qualityOf(int stored) {
+    const bool named = stored >= 0 && static_cast<std::size_t>(stored) < kDdsQualityKeywords.size();
+    return named ? choiceOf<DdsQuality>(stored) : DdsQuality::Normal;
 }
 
 DdsFormat formatFor(DdsCompression compression, bool softAlpha) {

@@ -1,6 +1,7 @@
 // The kinds of DDS file the writer makes, one table row each: how a level
 // is cut into units (4 x 4 blocks, or single pixels), the bytes of a unit
-// and the procedure that encodes one block.
+// and the procedures that encode one block: the quick one and the one of
+// the Best quality.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +26,7 @@ struct DdsFormatRow {
     std::uint32_t unitSide;    // 4 for blocks, 1 for single pixels
     std::uint32_t unitBytes;   // bytes of one block or pixel
     BlockEncoder encodeBlock;  // null for single pixels
+    BlockEncoder encodeBest;   // the Best quality's search; null for single pixels
     const char* fourCC;        // null for pixels described by masks; "DX10" for a DXGI format
     std::uint32_t dxgiFormat;  // the DX10 header's format, 0 without that header
     DdsFormat srgbFormat;      // the format a colour map marked sRGB is written in
@@ -38,9 +40,14 @@ std::uint32_t unitsAlong(DdsFormat format, std::uint32_t side);
 // Bytes of one level of width x height pixels.
 std::uint64_t levelBytes(DdsFormat format, std::uint32_t width, std::uint32_t height);
 
+// The block encoder of `format` at `quality`; null for single pixels.
+BlockEncoder blockEncoder(DdsFormat format, DdsQuality quality);
+
 // Encodes row `unitRow` of units of `level` (edge blocks padded with the
-// nearest pixel) into `out`: unitsAlong(level.width) units.
-void encodeUnitRow(DdsFormat format, const PixelLevel& level, std::uint32_t unitRow, std::uint8_t* out);
+// nearest pixel) into `out`: unitsAlong(level.width) units, each block by
+// the encoder of `quality`.
+void encodeUnitRow(DdsFormat format, const PixelLevel& level, std::uint32_t unitRow, std::uint8_t* out,
+                   DdsQuality quality = DdsQuality::Normal);
 
 // Copies the 4 x 4 block at block column `column` of block row `row` into
 // `rgba` (red first), edge blocks padded with the nearest pixel.
@@ -62,4 +69,8 @@ DdsFormat srgbFormatOf(DdsFormat format);
 // The stored setting as its named value; a value without a keyword (an
 // edited configuration file) counts as Auto.
 DdsCompression compressionOf(int stored);
+
+// The stored DDS Quality as its named value; a value without a keyword
+// counts as Normal.
+DdsQuality qualityOf(int stored);
 

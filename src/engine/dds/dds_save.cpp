@@ -91,7 +91,7 @@ bool writeDds(ImagePtr image, BatchJob& job, const ConversionSettings& settings)
     // The final image is the writer's own, its rows FreeImage's writable
     // scan lines: they take the channels the texture kind writes.
     applyChannels(plan.channels, const_cast<std::uint8_t*>(top.top), top.rowStride, top.width, top.height);
-    DdsFileBytes file = encodeDdsFile(top, plan.format, plan.chain);
+    DdsFileBytes file = encodeDdsFile(top, plan.format, plan.chain, plan.quality);
     image.reset();
     return file.bytes && storeDdsFile(file, top.width, top.height, job, settings);
 }

@@ -43,6 +43,7 @@ TexturePlan texturePlan(const ConversionSettings& settings, bool softAlpha) {
     plan.format = compression == DdsCompression::Auto ? (softAlpha ? row.autoSoftAlpha : row.autoFormat)
                                                       : formatFor(compression, false);
     if (srgb) plan.format = srgbFormatOf(plan.format);
+    plan.quality = qualityOf(settings.DDSQuality);
     plan.channels = row.channels;
     plan.chain.averaging = srgb ? row.srgbAveraging : row.averaging;
     const bool coverage = row.colour && settings.KeepCoverage > 0 && settings.KeepCoverage <= 255;

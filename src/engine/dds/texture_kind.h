@@ -31,6 +31,7 @@ TextureType textureTypeOf(int stored);
 // rows become before anything is made of them, and the chain's rule.
 struct TexturePlan {
     DdsFormat format = DdsFormat::Dxt1;
+    DdsQuality quality = DdsQuality::Normal;  // which block encoders
     PixelRowRule channels = nullptr;
     ChainRule chain;
 };

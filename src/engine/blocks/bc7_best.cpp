@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <utility>
 
 #include "engine/blocks/bc7_fit.h"
 #include "engine/blocks/bc7_tables.h"
@@ -11,15 +13,21 @@ namespace {
 
 using namespace bc7fit;
 
-// Partitions fully fitted, chosen by the line estimate: two-subset ones
-// for modes 1 and 3 (7 with alpha), three-subset ones for modes 0 and 2.
-constexpr int kTwoSubsetPartitions = 4;
+// Partitions fitted, chosen by the line estimate: two-subset ones for
+// modes 1 and 3 (7 with alpha), three-subset ones for modes 0 and 2. The
+// estimate's first choice is right for about half the blocks; eight of
+// the two-subset ones gain photographs a tenth of a dB over four.
+constexpr int kTwoSubsetPartitions = 8;
 constexpr int kThreeSubsetPartitions = 2;
 constexpr int kAlphaPartitions = 6;
-// Candidates refitted with the polishing effort: the closest few after
-// the quick fits, since a quick fit's rank seldom moves by more.
-constexpr int kPolished = 2;
-constexpr Effort kPolish{3, true, true};
+// Opaque candidates beyond the quick encoder's are ranked after a fit
+// without least-squares rounds, which costs a third of one with them.
+constexpr Effort kScreen{0, false};
+// The closest candidates after those fits are polished: a fit's rank
+// seldom moves by more than a few places, and a smooth block (the wood
+// texture) often has its best polished result in the fourth.
+constexpr int kPolished = 4;
+constexpr Effort kPolish{3, true, 4};
 
 // The `kPolished` encodings of least error so far, least first; ties keep
 // the earlier one, so the result does not depend on anything but the order
@@ -41,64 +49,102 @@ inline constexpr std::array<PartitionMasks, 3> kThreeSubsetMasks = {
 // The three-subset partitions scored as the two-subset ones are: the
 // spread of each subset off its line.
 template <int NC>
-void bestThreeSubsetPartitions(const Moments<NC>& m, int* best, int count) {
+void scoreThreeSubsetPartitions(const Moments<NC>& m, float score[64]) {
     float axis[NC];
     blockAxis<NC>(m.total, axis);
-    float score[64] = {};
     PartitionSums<NC> sums;
     for (const PartitionMasks& masks : kThreeSubsetMasks) {
         sumsOverSubsets<NC>(m, sums, masks);
         addLineErrors<NC>(m, sums, 1.0f, axis, score);
     }
-    lowestScored(score, best, count);
 }
 
-// The same mode, partition, rotation and selector as `e`, fitted again
-// with `effort`.
-Encoding refit(const Pixels px, const Encoding& e, bool opaque, Effort effort) {
-    switch (e.mode) {
-        case 6: return opaque ? opaqueMode6(px, effort) : alphaMode6(px, effort);
-        case 4:
-        case 5: return separateAlpha(px, e.mode, e.rotation, e.selector, effort);
-        case 7: return partitioned<4>(px, 7, e.partition, effort);
-        default: return partitioned<3>(px, e.mode, e.partition, effort);
+// Refines one line from its stored end points: least-squares rounds on
+// its indices, then rounds of stepping end points to their neighbours,
+// each kept only when it lowers the error.
+template <int NC, int First>
+int improveLine(const Pixels px, const Subset& subset, const EndFormat& f, int code[2][4], std::uint8_t* index) {
+    Line line;
+    for (int end = 0; end < 2; ++end)
+        for (int c = 0; c < NC; ++c) line.code[end][c] = code[end][First + c];
+    assignIndices<NC, First>(px, subset, f, line);
+    for (int step = 0; step < kPolish.refinements && line.error > 0; ++step)
+        if (!refitByError<NC, First>(px, subset, f, line)) break;
+    for (int round = 0; round < kPolish.nudges && line.error > 0 && nudgeEnds<NC, First>(px, subset, f, line); ++round)
+        refitByError<NC, First>(px, subset, f, line);
+    for (int end = 0; end < 2; ++end)
+        for (int c = 0; c < NC; ++c) code[end][First + c] = line.code[end][c];
+    for (int i = 0; i < subset.count; ++i) index[subset.pixel[i]] = line.index[subset.pixel[i]];
+    return line.error;
+}
+
+// `e` refined in place, every line from where its quick fit left it, so
+// the result is never worse than the candidate.
+void polish(const Pixels source, bool opaque, Encoding& e) {
+    const Bc7Mode& m = kBc7Modes[static_cast<std::size_t>(e.mode)];
+    if (m.secondIndexBits) {
+        Pixels px;
+        std::memcpy(px, source, sizeof px);
+        if (e.rotation)
+            for (auto& pixel : px) std::swap(pixel[3], pixel[e.rotation - 1]);
+        const EndFormat color{m.colorBits, PBit::none, false, e.selector ? m.secondIndexBits : m.indexBits};
+        const EndFormat alpha{m.alphaBits, PBit::none, false, e.selector ? m.indexBits : m.secondIndexBits};
+        const Subset all = wholeBlock();
+        e.error = improveLine<3, 0>(px, all, color, e.code[0], e.selector ? e.second : e.index) +
+                  improveLine<1, 3>(px, all, alpha, e.code[0], e.selector ? e.index : e.second);
+        return;
     }
+    const int pBits = m.sharedPBits | m.endpointPBits;
+    const EndFormat f{m.colorBits + pBits, m.sharedPBits ? PBit::shared : pBits ? PBit::perEnd : PBit::none,
+                      opaque && e.mode == 6, m.indexBits};
+    Subset subsets[3];
+    splitByPartition(m.subsets, e.partition, subsets);
+    e.error = 0;
+    for (int s = 0; s < m.subsets; ++s)
+        e.error += opaque ? improveLine<3, 0>(source, subsets[s], f, e.code[s], e.index)
+                          : improveLine<4, 0>(source, subsets[s], f, e.code[s], e.index);
 }
 
 Encoding polished(const Pixels px, const Shortlist& list, bool opaque) {
     Encoding best = list.entry[0];
-    for (const Encoding& e : list.entry) {
+    for (Encoding e : list.entry) {
         if (e.error == 0 || e.error >= (1 << 30)) continue;
-        const Encoding again = refit(px, e, opaque, kPolish);
-        if (again.error < best.error) best = again;
+        polish(px, opaque, e);
+        if (e.error < best.error) best = e;
     }
     return best;
 }
 
 // Every candidate the quick encoder would try is among these, fitted with
-// its effort, so the shortlist's best is never behind its block.
+// its effort, and polishing never loses, so the result is never behind
+// the quick encoder's block.
 Encoding searchOpaque(const Pixels px) {
     Shortlist list;
     list.offer(opaqueMode6(px, kOpaque));
+    const Moments<3> moments = momentsOf<3>(px);
+    const SeparateChannel separate = separateChannel(moments);
     // Alpha (255) goes into the colour line, where it stays exact.
     for (int rotation = 1; rotation <= 3; ++rotation) {
-        list.offer(separateAlpha(px, 5, rotation, 0, kOpaque));
-        list.offer(separateAlpha(px, 4, rotation, 0, kOpaque));
-        list.offer(separateAlpha(px, 4, rotation, 1, kOpaque));
+        list.offer(separateAlpha(px, 5, rotation, 0, kScreen));
+        for (int selector = 0; selector < 2; ++selector) {
+            const bool quickOnesChoice = rotation == separate.rotation && selector == separate.selector;
+            list.offer(separateAlpha(px, 4, rotation, selector, quickOnesChoice ? kOpaque : kScreen));
+        }
     }
-    const Moments<3> moments = momentsOf<3>(px);
     int two[kTwoSubsetPartitions];
     bestPartitions<3>(moments, two, kTwoSubsetPartitions);
-    for (int partition : two) {
-        list.offer(partitioned<3>(px, 1, partition, kOpaque));
-        list.offer(partitioned<3>(px, 3, partition, kOpaque));
+    for (int k = 0; k < kTwoSubsetPartitions; ++k) {
+        list.offer(partitioned<3>(px, 1, two[k], k == 0 ? kOpaque : kScreen));
+        list.offer(partitioned<3>(px, 3, two[k], kScreen));
     }
+    float score[64] = {};
+    scoreThreeSubsetPartitions<3>(moments, score);
     int three[kThreeSubsetPartitions];
-    bestThreeSubsetPartitions<3>(moments, three, kThreeSubsetPartitions);
-    for (int partition : three) {
-        list.offer(partitioned<3>(px, 0, partition, kOpaque));
-        list.offer(partitioned<3>(px, 2, partition, kOpaque));
-    }
+    // Mode 0 numbers only the first 16 partitions.
+    lowestScored(score, three, kThreeSubsetPartitions, 16);
+    for (int partition : three) list.offer(partitioned<3>(px, 0, partition, kScreen));
+    lowestScored(score, three, kThreeSubsetPartitions);
+    for (int partition : three) list.offer(partitioned<3>(px, 2, partition, kScreen));
     return polished(px, list, true);
 }
 

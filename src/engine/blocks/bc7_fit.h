@@ -398,12 +398,12 @@ inline bool refitByError(const Pixels px, const Subset& subset, const EndFormat&
 }
 
 // How hard a line is fitted: least-squares rounds after the axis,
-// whether p-bits are chosen by the block error, and whether stored end
-// points are then stepped to their neighbours while that lowers the error.
+// whether p-bits are chosen by the block error, and at most how many
+// rounds of stepping stored end points to their neighbours follow.
 struct Effort {
     int refinements;
     bool thorough;
-    bool nudge = false;
+    int nudges = 0;
 };
 inline constexpr Effort kFull{2, true};
 // Opaque blocks, the bulk of the work: one least-squares round, p-bits by
@@ -455,9 +455,8 @@ Line fitLine(const Pixels px, const Subset& subset, const EndFormat& f, Effort e
     for (int step = 0; step < effort.refinements && best.error > 0; ++step) {
         if (!refitByError<NC, First>(px, subset, f, best)) break;
     }
-    if (effort.nudge)
-        for (int round = 0; round < 4 && nudgeEnds<NC, First>(px, subset, f, best); ++round)
-            refitByError<NC, First>(px, subset, f, best);
+    for (int round = 0; round < effort.nudges && nudgeEnds<NC, First>(px, subset, f, best); ++round)
+        refitByError<NC, First>(px, subset, f, best);
     return best;
 }
 
@@ -776,12 +775,13 @@ inline void addLineErrors(const Moments<NC>& m, const PartitionSums<NC>& sums, f
     }
 }
 
-// The `count` partitions of least score, best first; ties go to the
-// lower number, so the order never depends on the sort.
-inline void lowestScored(const float score[64], int* best, int count) {
+// The `count` partitions of least score among the first `available`
+// (mode 0 has only 16), best first; ties go to the lower number, so the
+// order never depends on the sort.
+inline void lowestScored(const float score[64], int* best, int count, int available = 64) {
     int order[64];
-    for (int p = 0; p < 64; ++p) order[p] = p;
-    std::partial_sort(order, order + count, order + 64,
+    for (int p = 0; p < available; ++p) order[p] = p;
+    std::partial_sort(order, order + count, order + available,
                       [&](int a, int b) { return score[a] < score[b] || (score[a] == score[b] && a < b); });
     std::copy(order, order + count, best);
 }

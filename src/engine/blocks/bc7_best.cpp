@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "engine/blocks/bc7_fit.h"
+#include "engine/blocks/bc7_encode_detail.h"
 #include "engine/blocks/bc7_tables.h"
 #include "engine/blocks/block_decode.h"
 

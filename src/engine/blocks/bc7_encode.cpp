@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/blocks/bc7_fit.h"
+#include "engine/blocks/bc7_encode_detail.h"
 #include "engine/blocks/bc7_tables.h"
 
 namespace {

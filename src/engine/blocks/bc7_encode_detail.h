@@ -1,9 +1,8 @@
-// The pieces of BC7 block encoding that the quick encoder (bc7_encode) and
-// the thorough one (bc7_best) share: end point quantisation tables, one
-// subset's line fit with its least-squares refinement, the partition
-// estimate, the modes' fits and the writing of a block's bits. Everything
-// is constant tables and functions of their arguments, so both cores may
-// use it at once.
+// The inside of the quick BC7 encoder (bc7_encode), shared with the best
+// one (bc7_best): end point quantisation tables, one subset's line fit
+// with its least-squares refinement, the partition estimate, the modes'
+// fits and the writing of a block's bits. Everything is constant tables
+// and functions of their arguments, so both cores may use it at once.
 #pragma once
 
 #include <algorithm>

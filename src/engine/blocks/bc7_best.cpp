@@ -25,9 +25,12 @@ constexpr int kAlphaPartitions = 6;
 constexpr Effort kScreen{0, false};
 // The closest candidates after those fits are polished: a fit's rank
 // seldom moves by more than a few places, and a smooth block (the wood
-// texture) often has its best polished result in the fourth.
+// texture) often has its best polished result in the fourth. Each gets
+// least-squares rounds; those then within half as much error again as the
+// best get rounds of end point steps too.
 constexpr int kPolished = 4;
-constexpr Effort kPolish{3, true, 4};
+constexpr Effort kRefine{3, true, 0};
+constexpr Effort kStep{1, true, 4};
 
 // The `kPolished` encodings of least error so far, least first; ties keep
 // the earlier one, so the result does not depend on anything but the order
@@ -63,14 +66,15 @@ void scoreThreeSubsetPartitions(const Moments<NC>& m, float score[64]) {
 // its indices, then rounds of stepping end points to their neighbours,
 // each kept only when it lowers the error.
 template <int NC, int First>
-int improveLine(const Pixels px, const Subset& subset, const EndFormat& f, int code[2][4], std::uint8_t* index) {
+int improveLine(const Pixels px, const Subset& subset, const EndFormat& f, Effort effort, int code[2][4],
+                std::uint8_t* index) {
     Line line;
     for (int end = 0; end < 2; ++end)
         for (int c = 0; c < NC; ++c) line.code[end][c] = code[end][First + c];
     assignIndices<NC, First>(px, subset, f, line);
-    for (int step = 0; step < kPolish.refinements && line.error > 0; ++step)
+    for (int step = 0; step < effort.refinements && line.error > 0; ++step)
         if (!refitByError<NC, First>(px, subset, f, line)) break;
-    for (int round = 0; round < kPolish.nudges && line.error > 0 && nudgeEnds<NC, First>(px, subset, f, line); ++round)
+    for (int round = 0; round < effort.nudges && line.error > 0 && nudgeEnds<NC, First>(px, subset, f, line); ++round)
         refitByError<NC, First>(px, subset, f, line);
     for (int end = 0; end < 2; ++end)
         for (int c = 0; c < NC; ++c) code[end][First + c] = line.code[end][c];
@@ -80,7 +84,7 @@ int improveLine(const Pixels px, const Subset& subset, const EndFormat& f, int c
 
 // `e` refined in place, every line from where its quick fit left it, so
 // the result is never worse than the candidate.
-void polish(const Pixels source, bool opaque, Encoding& e) {
+void polish(const Pixels source, bool opaque, Effort effort, Encoding& e) {
     const Bc7Mode& m = kBc7Modes[static_cast<std::size_t>(e.mode)];
     if (m.secondIndexBits) {
         Pixels px;
@@ -90,8 +94,8 @@ void polish(const Pixels source, bool opaque, Encoding& e) {
         const EndFormat color{m.colorBits, PBit::none, false, e.selector ? m.secondIndexBits : m.indexBits};
         const EndFormat alpha{m.alphaBits, PBit::none, false, e.selector ? m.indexBits : m.secondIndexBits};
         const Subset all = wholeBlock();
-        e.error = improveLine<3, 0>(px, all, color, e.code[0], e.selector ? e.second : e.index) +
-                  improveLine<1, 3>(px, all, alpha, e.code[0], e.selector ? e.index : e.second);
+        e.error = improveLine<3, 0>(px, all, color, effort, e.code[0], e.selector ? e.second : e.index) +
+                  improveLine<1, 3>(px, all, alpha, effort, e.code[0], e.selector ? e.index : e.second);
         return;
     }
     const int pBits = m.sharedPBits | m.endpointPBits;
@@ -101,15 +105,24 @@ void polish(const Pixels source, bool opaque, Encoding& e) {
     splitByPartition(m.subsets, e.partition, subsets);
     e.error = 0;
     for (int s = 0; s < m.subsets; ++s)
-        e.error += opaque ? improveLine<3, 0>(source, subsets[s], f, e.code[s], e.index)
-                          : improveLine<4, 0>(source, subsets[s], f, e.code[s], e.index);
+        e.error += opaque ? improveLine<3, 0>(source, subsets[s], f, effort, e.code[s], e.index)
+                          : improveLine<4, 0>(source, subsets[s], f, effort, e.code[s], e.index);
 }
 
-Encoding polished(const Pixels px, const Shortlist& list, bool opaque) {
-    Encoding best = list.entry[0];
-    for (Encoding e : list.entry) {
+// Least-squares rounds for every candidate on the list, then end point
+// steps for those whose error is still within reach of the best: the
+// steps gain a few per cent, the costly part of the polish.
+Encoding polished(const Pixels px, Shortlist list, bool opaque) {
+    int least = list.entry[0].error;
+    for (Encoding& e : list.entry) {
         if (e.error == 0 || e.error >= (1 << 30)) continue;
-        polish(px, opaque, e);
+        polish(px, opaque, kRefine, e);
+        least = std::min(least, e.error);
+    }
+    Encoding best = list.entry[0];
+    for (Encoding& e : list.entry) {
+        if (e.error >= (1 << 30)) continue;
+        if (e.error > 0 && e.error <= least + least / 2) polish(px, opaque, kStep, e);
         if (e.error < best.error) best = e;
     }
     return best;

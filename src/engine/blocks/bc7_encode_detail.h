@@ -702,15 +702,16 @@ inline void blockAxis(const float* total, float* axis) {
     }
 }
 
-// 1 for the pixels of subset `subset` of each partition of `subsets`.
-using PixelMask = std::array<float, 16>;
-using PartitionMasks = std::array<PixelMask, 64>;
+// 1 where pixel i lies in subset `subset` of partition p (of `subsets`),
+// pixel by pixel, so that a pixel's masks over all partitions are
+// neighbours in memory.
+using PartitionMasks = std::array<std::array<float, 64>, 16>;
 
 constexpr PartitionMasks makeSubsetMasks(int subsets, int subset) {
     PartitionMasks masks{};
     for (int p = 0; p < 64; ++p)
         for (int i = 0; i < 16; ++i)
-            masks[static_cast<std::size_t>(p)][static_cast<std::size_t>(i)] = bc7Subset(subsets, p, i) == subset ? 1.0f : 0.0f;
+            masks[static_cast<std::size_t>(i)][static_cast<std::size_t>(p)] = bc7Subset(subsets, p, i) == subset ? 1.0f : 0.0f;
     return masks;
 }
 
@@ -728,15 +729,16 @@ struct PartitionSums {
 template <int NC>
 inline void sumsOverSubsets(const Moments<NC>& m, PartitionSums<NC>& out,
                             const PartitionMasks& masks = kSecondSubsetMasks) {
-    for (int p = 0; p < 64; ++p) {
-        const PixelMask& mask = masks[static_cast<std::size_t>(p)];
-        float n = 0;
-        for (int i = 0; i < 16; ++i) n += mask[static_cast<std::size_t>(i)];
-        out.count[p] = n;
+    // Pixel by pixel, each sum gathering in the pixels' order as a sum
+    // per partition would; the inner loops run across partitions.
+    std::fill(std::begin(out.count), std::end(out.count), 0.0f);
+    for (auto& row : out.sum) std::fill(std::begin(row), std::end(row), 0.0f);
+    for (int i = 0; i < 16; ++i) {
+        const std::array<float, 64>& mask = masks[static_cast<std::size_t>(i)];
+        for (int p = 0; p < 64; ++p) out.count[p] += mask[static_cast<std::size_t>(p)];
         for (int k = 0; k < Moments<NC>::kCount; ++k) {
-            float s = 0;
-            for (int i = 0; i < 16; ++i) s += m.pixel[k][i] * mask[static_cast<std::size_t>(i)];
-            out.sum[k][p] = s;
+            const float v = m.pixel[k][i];
+            for (int p = 0; p < 64; ++p) out.sum[k][p] += v * mask[static_cast<std::size_t>(p)];
         }
     }
 }

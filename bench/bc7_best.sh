@@ -33,7 +33,7 @@ for input in "$work"/set/*.png; do
   peer_time=$(cd "$out" && "$peer" -U -u4 -g "$input" peer.dds | awk '/Total encoding time/ {print $4}')
   bench=$(./build/bc7_bench "$input" 1 --write="$out")
   top=$(awk '/^top .*BC7 best .*blocks\/s/ {print $9}' <<<"$bench")
-  chain=$(awk '/^chain/ {print $(NF-3)}' <<<"$bench")
+  chain=$(awk '/^chain/ {print $(NF-4)}' <<<"$bench")
   blocks=$(identify -format '%[fx:ceil(w/4)*ceil(h/4)]' "$input")
   column=4
   [[ "$(identify -format '%[opaque]' "$input")" == [Ff]alse ]] && column=7

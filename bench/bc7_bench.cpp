@@ -1,21 +1,29 @@
-// Speed and quality of the BC7 block encoder beside the DXT1 one, on one
-// PNG: every 4 x 4 block of the picture and of its 2 x 2 box-filtered
-// half, each encoder on one core. Prints blocks per second and the RGB
-// PSNR of the decoded blocks (over mid grey where the picture has alpha).
+// Speed and quality of the BC7 block encoders (the quick one and the best
+// one) beside the DXT1 one, on one PNG: every 4 x 4 block of the picture
+// and of its 2 x 2 box-filtered half, each encoder on one core. Prints
+// blocks per second and the RGB PSNR of the decoded blocks (over mid grey
+// where the picture has alpha), and a checksum of the quick encoder's
+// blocks, which shows that a change left its bytes alone. The last line is
+// the processor time of the best encoder over the whole chain (every level
+// down to 1 x 1), the work a conversion with mipmaps gives it.
 // Speed is over the thread's processor time, so other programs sharing the
-// cores do not count; the best of `repeats` runs.
-//   bc7_bench <picture.png> [repeats]
+// cores do not count; the best of `repeats` runs. --write=<folder> stores
+// the top level of each BC7 encoder there (normal.dds, best.dds) for
+// dds_quality; --top measures the top level alone, without the chain.
+//   bc7_bench <picture.png> [repeats] [--top] [--write=<folder>]
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <ctime>
+#include <fstream>
 #include <vector>
 
 #include "dds_blocks.h"
 #include "dds_reader.h"
 #include "engine/blocks/bc1_encode.h"
+#include "engine/blocks/bc7_best.h"
 #include "engine/blocks/bc7_encode.h"
 #include "reference_image.h"
 
@@ -82,7 +90,17 @@ double psnr(const Picture& expected, const std::vector<std::uint8_t>& actual, bo
 struct Result {
     double blocksPerSecond = 0;
     double psnr = 0;
+    double seconds = 0;
+    std::uint64_t checksum = 0;
+    std::size_t modeCount[9] = {};  // BC7 blocks by mode (8: none)
+    std::string dds;
 };
+
+std::uint64_t fnv1a(const std::vector<std::uint8_t>& bytes) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (std::uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
+    return h;
+}
 
 template <typename Encode>
 Result measure(const Picture& p, BlockFormat format, std::size_t blockBytes, Encode encode, int repeats) {
@@ -98,37 +116,83 @@ Result measure(const Picture& p, BlockFormat format, std::size_t blockBytes, Enc
         for (std::size_t i = 0; i < count; ++i) encode(&pixels[i * 64], &blocks[i * blockBytes]);
         best = std::min(best, threadSeconds() - start);
     }
-    const DdsImage dds = readDds(ddsFileOfBlocks(p.width, p.height, format, blocks));
+    std::string file = ddsFileOfBlocks(p.width, p.height, format, blocks);
+    const DdsImage dds = readDds(file);
     if (!dds.ok) {
         std::fprintf(stderr, "decode failed: %s\n", dds.error.c_str());
         std::exit(1);
     }
-    return {static_cast<double>(count) / best, psnr(p, dds.rgba, hasAlpha(p))};
+    Result result{static_cast<double>(count) / best, psnr(p, dds.rgba, hasAlpha(p)), best, fnv1a(blocks), {}, std::move(file)};
+    for (std::size_t i = 0; i < blocks.size(); i += blockBytes) {
+        int mode = 0;
+        while (mode < 8 && !(blocks[i] >> mode & 1)) ++mode;
+        ++result.modeCount[mode];
+    }
+    return result;
 }
 
-void report(const char* name, const Picture& p, int repeats) {
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void report(const char* name, const Picture& p, int repeats, const std::string& folder = {}) {
     const Result dxt1 = measure(p, BlockFormat::dxt1, kBc1BlockBytes, encodeBc1Block, repeats);
     const Result bc7 = measure(p, BlockFormat::bc7, kBc7BlockBytes, encodeBc7Block, repeats);
+    const Result best = measure(p, BlockFormat::bc7, kBc7BlockBytes, encodeBc7BlockBest, repeats);
     std::printf("%-6s %5u x %-5u  DXT1 %6.2f dB %9.0f blocks/s   BC7 %6.2f dB %9.0f blocks/s   BC7 - DXT1 %+.2f dB\n",
                 name, p.width, p.height, dxt1.psnr, dxt1.blocksPerSecond, bc7.psnr, bc7.blocksPerSecond,
                 bc7.psnr - dxt1.psnr);
+    std::printf("%-6s %5u x %-5u  BC7 best %6.2f dB %9.0f blocks/s   best - BC7 %+.2f dB   BC7 checksum %016llx\n",
+                name, p.width, p.height, best.psnr, best.blocksPerSecond, best.psnr - bc7.psnr,
+                static_cast<unsigned long long>(bc7.checksum));
+    if (!folder.empty()) {
+        writeFile(folder + "/normal.dds", bc7.dds);
+        writeFile(folder + "/best.dds", best.dds);
+    }
+    for (const Result* r : {&bc7, &best}) {
+        std::printf("%-6s %s modes:", name, r == &bc7 ? "BC7     " : "BC7 best");
+        for (int mode = 0; mode < 8; ++mode) std::printf(" %d:%zu", mode, r->modeCount[mode]);
+        std::printf("\n");
+    }
+}
+
+// Processor seconds of the best BC7 encoder over every level of the chain.
+void reportChain(const Picture& top) {
+    double seconds = 0;
+    Picture level = top;
+    for (;;) {
+        seconds += measure(level, BlockFormat::bc7, kBc7BlockBytes, encodeBc7BlockBest, 1).seconds;
+        if (level.width == 1 && level.height == 1) break;
+        level = halved(level);
+    }
+    std::printf("chain  %5u x %-5u  BC7 best, every level: %.2f s of one core\n", top.width, top.height, seconds);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bc7_bench <picture.png> [repeats]\n");
+        std::fprintf(stderr, "usage: bc7_bench <picture.png> [repeats] [--top] [--write=<folder>]\n");
         return 2;
     }
-    const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+    int repeats = 1;
+    bool topOnly = false;
+    std::string folder;
+    for (int i = 2; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--top") topOnly = true;
+        else if (argument.rfind("--write=", 0) == 0) folder = argument.substr(8);
+        else repeats = std::max(1, std::atoi(argument.c_str()));
+    }
     const ReferenceImage ref = referenceOf(argv[1]);
     if (ref.rgba.empty()) {
         std::fprintf(stderr, "cannot read %s\n", argv[1]);
         return 1;
     }
     const Picture top{ref.width, ref.height, ref.rgba};
-    report("top", top, repeats);
+    report("top", top, repeats, folder);
+    if (topOnly) return 0;
     report("half", halved(top), repeats);
+    reportChain(top);
     return 0;
 }

@@ -31,6 +31,7 @@ trap 'rm -rf "$work"' EXIT
 cmake -S . -B build -DTOVREL_BENCH=ON >/dev/null
 cmake --build build -j2 --target convert_bench dds_quality >/dev/null
 
+# The picture set, in "$work/set".
 # shellcheck source=bench/quality_set.sh
 source bench/quality_set.sh
 

@@ -1,9 +1,10 @@
 # The picture set of the quality benches (bench/quality.sh,
-# bench/best_quality.sh): plasma and a gradient (ImageMagick), an icon atlas
-# with soft-edged alpha, a painting with a soft-edged alpha mask, plasma at
-# 80 % alpha, and, where the Debian packages are installed (bench/setup.sh),
-# photographs (a forest path among them) and a painting from
-# plasma-workspace-wallpapers and a wood texture from gnome-backgrounds.
+# bench/best_quality.sh, bench/bc7_best.sh): plasma and a gradient
+# (ImageMagick), an icon atlas with soft-edged alpha, a painting with a
+# soft-edged alpha mask, plasma at 80 % alpha, and, where the Debian
+# packages are installed (bench/setup.sh), photographs (a forest path among
+# them) and a painting from plasma-workspace-wallpapers and a wood texture
+# from gnome-backgrounds.
 # Source it from the repository root; make_set writes the set into
 # "$work/set".
 

@@ -8,22 +8,20 @@
 #include "engine/blocks/bc1_encode.h"
 #include "engine/blocks/bc4_best.h"
 #include "engine/blocks/bc4_encode.h"
+#include "engine/blocks/bc7_best.h"
 #include "engine/blocks/bc7_encode.h"
 #include "engine/blocks/dxt5_encode.h"
 
 namespace {
 
-// BC7's Best search: the two BC7 rows name it (kBc7Best), nothing else does.
-constexpr BlockEncoder kBc7Best = encodeBc7Block;
-
 constexpr std::array<DdsFormatRow, 7> kDdsFormats{{
     {DdsFormat::Dxt1, "DXT1", 4, 8, encodeBc1Block, encodeBc1BlockBest, "DXT1", 0, DdsFormat::Dxt1},
     {DdsFormat::Dxt5, "DXT5", 4, 16, encodeDxt5Block, encodeDxt5BlockBest, "DXT5", 0, DdsFormat::Dxt5},
-    {DdsFormat::Bc7, "BC7", 4, 16, encodeBc7Block, kBc7Best, "DX10", 98, DdsFormat::Bc7Srgb},  // DXGI_FORMAT_BC7_UNORM
+    {DdsFormat::Bc7, "BC7", 4, 16, encodeBc7Block, encodeBc7BlockBest, "DX10", 98, DdsFormat::Bc7Srgb},  // DXGI_FORMAT_BC7_UNORM
     {DdsFormat::Bgra32, "A8R8G8B8", 1, 4, nullptr, nullptr, nullptr, 0, DdsFormat::Bgra32},
     {DdsFormat::Bc4, "BC4", 4, 8, encodeBc4Block, encodeBc4BlockBest, "ATI1", 0, DdsFormat::Bc4},
     {DdsFormat::Bc5, "BC5", 4, 16, encodeBc5Block, encodeBc5BlockBest, "ATI2", 0, DdsFormat::Bc5},
-    {DdsFormat::Bc7Srgb, "BC7 sRGB", 4, 16, encodeBc7Block, kBc7Best, "DX10", 99, DdsFormat::Bc7Srgb},  // _UNORM_SRGB
+    {DdsFormat::Bc7Srgb, "BC7 sRGB", 4, 16, encodeBc7Block, encodeBc7BlockBest, "DX10", 99, DdsFormat::Bc7Srgb},  // _UNORM_SRGB
 }};
 
 static_assert([] {

@@ -1,0 +1,204 @@
+#include "engine/blocks/bc7_best.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <utility>
+
+#include "engine/blocks/bc7_encode_detail.h"
+#include "engine/blocks/bc7_tables.h"
+#include "engine/blocks/block_decode.h"
+
+namespace {
+
+using namespace bc7fit;
+
+// Partitions fitted, chosen by the line estimate: two-subset ones for
+// modes 1 and 3 (7 with alpha), three-subset ones for modes 0 and 2. The
+// estimate's first choice is right for about half the blocks; eight of
+// the two-subset ones gain photographs a tenth of a dB over four.
+constexpr int kTwoSubsetPartitions = 8;
+constexpr int kThreeSubsetPartitions = 2;
+constexpr int kAlphaPartitions = 6;
+// Opaque candidates beyond the quick encoder's are ranked after a fit
+// without least-squares rounds, which costs a third of one with them.
+constexpr Effort kScreen{0, false};
+// The closest candidates after those fits are polished: a fit's rank
+// seldom moves by more than a few places, and a smooth block (the wood
+// texture) often has its best polished result in the fourth. Each gets
+// least-squares rounds; those then within half as much error again as the
+// best get rounds of end point steps too.
+constexpr int kPolished = 4;
+constexpr Effort kRefine{3, true, 0};
+constexpr Effort kStep{1, true, 4};
+
+// The `kPolished` encodings of least error so far, least first; ties keep
+// the earlier one, so the result does not depend on anything but the order
+// of the search.
+struct Shortlist {
+    Encoding entry[kPolished];
+    void offer(const Encoding& e) {
+        int at = kPolished;
+        while (at > 0 && e.error < entry[at - 1].error) --at;
+        if (at == kPolished) return;
+        for (int k = kPolished - 1; k > at; --k) entry[k] = entry[k - 1];
+        entry[at] = e;
+    }
+};
+
+inline constexpr std::array<PartitionMasks, 3> kThreeSubsetMasks = {
+    makeSubsetMasks(3, 0), makeSubsetMasks(3, 1), makeSubsetMasks(3, 2)};
+
+// The three-subset partitions scored as the two-subset ones are: the
+// spread of each subset off its line.
+template <int NC>
+void scoreThreeSubsetPartitions(const Moments<NC>& m, float score[64]) {
+    float axis[NC];
+    blockAxis<NC>(m.total, axis);
+    PartitionSums<NC> sums;
+    for (const PartitionMasks& masks : kThreeSubsetMasks) {
+        sumsOverSubsets<NC>(m, sums, masks);
+        addLineErrors<NC>(m, sums, 1.0f, axis, score);
+    }
+}
+
+// Refines one line from its stored end points: least-squares rounds on
+// its indices, then rounds of stepping end points to their neighbours,
+// each kept only when it lowers the error.
+template <int NC, int First>
+int improveLine(const Pixels px, const Subset& subset, const EndFormat& f, Effort effort, int code[2][4],
+                std::uint8_t* index) {
+    Line line;
+    for (int end = 0; end < 2; ++end)
+        for (int c = 0; c < NC; ++c) line.code[end][c] = code[end][First + c];
+    assignIndices<NC, First>(px, subset, f, line);
+    for (int step = 0; step < effort.refinements && line.error > 0; ++step)
+        if (!refitByError<NC, First>(px, subset, f, line)) break;
+    for (int round = 0; round < effort.nudges && line.error > 0 && nudgeEnds<NC, First>(px, subset, f, line); ++round)
+        refitByError<NC, First>(px, subset, f, line);
+    for (int end = 0; end < 2; ++end)
+        for (int c = 0; c < NC; ++c) code[end][First + c] = line.code[end][c];
+    for (int i = 0; i < subset.count; ++i) index[subset.pixel[i]] = line.index[subset.pixel[i]];
+    return line.error;
+}
+
+// `e` refined in place, every line from where its quick fit left it, so
+// the result is never worse than the candidate.
+void polish(const Pixels source, bool opaque, Effort effort, Encoding& e) {
+    const Bc7Mode& m = kBc7Modes[static_cast<std::size_t>(e.mode)];
+    if (m.secondIndexBits) {
+        Pixels px;
+        std::memcpy(px, source, sizeof px);
+        if (e.rotation)
+            for (auto& pixel : px) std::swap(pixel[3], pixel[e.rotation - 1]);
+        const EndFormat color{m.colorBits, PBit::none, false, e.selector ? m.secondIndexBits : m.indexBits};
+        const EndFormat alpha{m.alphaBits, PBit::none, false, e.selector ? m.indexBits : m.secondIndexBits};
+        const Subset all = wholeBlock();
+        e.error = improveLine<3, 0>(px, all, color, effort, e.code[0], e.selector ? e.second : e.index) +
+                  improveLine<1, 3>(px, all, alpha, effort, e.code[0], e.selector ? e.index : e.second);
+        return;
+    }
+    const int pBits = m.sharedPBits | m.endpointPBits;
+    const EndFormat f{m.colorBits + pBits, m.sharedPBits ? PBit::shared : pBits ? PBit::perEnd : PBit::none,
+                      opaque && e.mode == 6, m.indexBits};
+    Subset subsets[3];
+    splitByPartition(m.subsets, e.partition, subsets);
+    e.error = 0;
+    for (int s = 0; s < m.subsets; ++s)
+        e.error += opaque ? improveLine<3, 0>(source, subsets[s], f, effort, e.code[s], e.index)
+                          : improveLine<4, 0>(source, subsets[s], f, effort, e.code[s], e.index);
+}
+
+// Least-squares rounds for every candidate on the list, then end point
+// steps for those whose error is still within reach of the best: the
+// steps gain a few per cent, the costly part of the polish.
+Encoding polished(const Pixels px, Shortlist list, bool opaque) {
+    int least = list.entry[0].error;
+    for (Encoding& e : list.entry) {
+        if (e.error == 0 || e.error >= (1 << 30)) continue;
+        polish(px, opaque, kRefine, e);
+        least = std::min(least, e.error);
+    }
+    Encoding best = list.entry[0];
+    for (Encoding& e : list.entry) {
+        if (e.error >= (1 << 30)) continue;
+        if (e.error > 0 && e.error <= least + least / 2) polish(px, opaque, kStep, e);
+        if (e.error < best.error) best = e;
+    }
+    return best;
+}
+
+// Every candidate the quick encoder would try is among these, fitted with
+// its effort, and polishing never loses, so the result is never behind
+// the quick encoder's block.
+Encoding searchOpaque(const Pixels px) {
+    Shortlist list;
+    list.offer(opaqueMode6(px, kOpaque));
+    const Moments<3> moments = momentsOf<3>(px);
+    const SeparateChannel separate = separateChannel(moments);
+    // Alpha (255) goes into the colour line, where it stays exact.
+    for (int rotation = 1; rotation <= 3; ++rotation) {
+        list.offer(separateAlpha(px, 5, rotation, 0, kScreen));
+        for (int selector = 0; selector < 2; ++selector) {
+            const bool quickOnesChoice = rotation == separate.rotation && selector == separate.selector;
+            list.offer(separateAlpha(px, 4, rotation, selector, quickOnesChoice ? kOpaque : kScreen));
+        }
+    }
+    int two[kTwoSubsetPartitions];
+    bestPartitions<3>(moments, two, kTwoSubsetPartitions);
+    for (int k = 0; k < kTwoSubsetPartitions; ++k) {
+        list.offer(partitioned<3>(px, 1, two[k], k == 0 ? kOpaque : kScreen));
+        list.offer(partitioned<3>(px, 3, two[k], kScreen));
+    }
+    float score[64] = {};
+    scoreThreeSubsetPartitions<3>(moments, score);
+    int three[kThreeSubsetPartitions];
+    // Mode 0 numbers only the first 16 partitions.
+    lowestScored(score, three, kThreeSubsetPartitions, 16);
+    for (int partition : three) list.offer(partitioned<3>(px, 0, partition, kScreen));
+    lowestScored(score, three, kThreeSubsetPartitions);
+    for (int partition : three) list.offer(partitioned<3>(px, 2, partition, kScreen));
+    return polished(px, list, true);
+}
+
+Encoding searchWithAlpha(const Pixels px) {
+    Shortlist list;
+    list.offer(alphaMode6(px, kFull));
+    for (int rotation = 0; rotation < 4; ++rotation) {
+        list.offer(separateAlpha(px, 5, rotation, 0, kFull));
+        list.offer(separateAlpha(px, 4, rotation, 0, kFull));
+        list.offer(separateAlpha(px, 4, rotation, 1, kFull));
+    }
+    int two[kAlphaPartitions];
+    bestPartitions<4>(momentsOf<4>(px), two, kAlphaPartitions);
+    for (int partition : two) list.offer(partitioned<4>(px, 7, partition, kFull));
+    return polished(px, list, false);
+}
+
+bool decodesOpaque(const std::uint8_t block[kBc7BlockBytes]) {
+    std::uint8_t rgba[64];
+    decodeBc7Block(block, rgba);
+    for (int i = 3; i < 64; i += 4)
+        if (rgba[i] != 255) return false;
+    return true;
+}
+
+}  // namespace
+
+void encodeBc7BlockBest(const std::uint8_t rgba[64], std::uint8_t out[kBc7BlockBytes]) {
+    Pixels px;
+    bool flat = true, opaque = true;
+    for (int i = 0; i < 16; ++i)
+        for (int c = 0; c < 4; ++c) {
+            px[i][c] = rgba[4 * i + c];
+            flat &= px[i][c] == rgba[c];
+        }
+    for (int i = 0; i < 16; ++i) opaque &= px[i][3] == 255;
+    if (flat) return storeBlock(flatEncoding(px), out);
+    if (!opaque) return storeBlock(searchWithAlpha(px), out);
+    storeBlock(searchOpaque(px), out);
+    // A colour line carrying alpha after a rotation holds 255 at both
+    // ends; should a fit ever round it off, the quick encoder's block,
+    // which keeps it, is stored instead.
+    if (!decodesOpaque(out)) encodeBc7Block(rgba, out);
+}

@@ -260,7 +260,9 @@ TEST(Thumbnailer, GiantSparseFilesStayWithinTheirBounds) {
         ASSERT_TRUE(writeSparseDxt1(work.path + "giant.dds", c.width, c.height, c.levels));
         RunOptions options;
         options.binary = TOVREL_THUMBNAILER;
+#if !defined(__SANITIZE_ADDRESS__)  // its shadow memory alone needs terabytes of address space
         options.addressSpaceLimit = 128ll << 20;
+#endif
         options.errorFile = work.path + ".stderr";
         const RunResult run = runTovrel({work.path + "giant.dds", work.path + "out.png", "256"}, work.path, options);
         const std::string errors = readFileBytes(options.errorFile);

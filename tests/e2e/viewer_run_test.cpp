@@ -99,6 +99,7 @@ TEST_F(ViewerRun, ASecondStartHandsItsTextureToTheRunningWindow) {
     EXPECT_EQ(waitForExit(startTovrel({second}, folders, display.name), kWait), 0);
     const std::string shown = waitForWindow(display.name, "^second\\.dds - Texture Viewer$", kWait);
     ASSERT_FALSE(shown.empty());
+    ASSERT_TRUE(becomesActive(shown));
     // Both stay open; Escape closes only the one it is pressed in.
     keys(shown, {"Escape"});
     EXPECT_TRUE(becomes(false, "^second\\.dds - Texture Viewer$"));
@@ -225,6 +226,8 @@ TEST_F(ViewerRun, KeysInAViewerActWhileTheProgressDialogIsOpen) {
     EXPECT_EQ(waitForExit(startTovrel({dds}, folders, display.name), 5000), 0);
     const std::string viewer = waitForWindow(display.name, "^seen\\.dds - Texture Viewer$", kWait);
     ASSERT_FALSE(viewer.empty());
+    // The viewer comes to the front by itself; F5 must reach the main window after that.
+    ASSERT_TRUE(becomesActive(viewer));
     keys(mainWindow, {"F5"});
     const std::string dialog = waitForWindow(display.name, "^Conversion complete \\(1/1\\)$", kWait);
     ASSERT_FALSE(dialog.empty());

@@ -64,6 +64,23 @@ struct WindowProgram {
         return visible(titlePattern) == wanted;
     }
 
+    // Whether the window becomes the active one within kWait. A window that
+    // activates itself when it shows would otherwise take keys meant for
+    // another one activated just before.
+    bool becomesActive(const std::string& window) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWait);
+        auto active = [&] {
+            std::string id = xdotool({"getactivewindow"}).output;
+            while (!id.empty() && (id.back() == '\n' || id.back() == '\r')) id.pop_back();
+            return id == window;
+        };
+        while (std::chrono::steady_clock::now() < limit) {
+            if (active()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return active();
+    }
+
     void start(const std::vector<std::string>& args = {}) {
         ASSERT_FALSE(display.name.empty());
         program = startTovrel(args, folders, display.name);

@@ -1,7 +1,7 @@
 // Blocks that BC7 encoders are judged on, with the error bounds a sound
 // encoder meets: flat colours, gradients, edges, several regions, noise
 // and kinds of alpha. The tests of the quick and the best encoder share
-// them.
+// them, with the decode and the mode of a block.
 #pragma once
 
 #include <array>
@@ -9,6 +9,9 @@
 #include <functional>
 #include <random>
 #include <vector>
+
+#include "bc7_decode.h"
+#include "engine/blocks/bc7_encode.h"
 
 namespace bc7cases {
 
@@ -86,6 +89,21 @@ inline std::vector<Case> cases() {
          8, 0, 38},
         {"alpha 128 constant", fill([](int x, int y) { return std::array{10 + 60 * x, 250 - 60 * y, 128, 128}; }), 8, 1, 38},
     };
+}
+
+using Block = std::array<std::uint8_t, kBc7BlockBytes>;
+
+inline Pixels decode(const Block& b) {
+    Pixels p{};
+    decodeBc7Block(b.data(), p.data());
+    return p;
+}
+
+// The mode of a block: its lowest set bit; 8 for a block of no mode.
+inline int modeOf(const Block& b) {
+    for (int mode = 0; mode < 8; ++mode)
+        if (b[0] >> mode & 1) return mode;
+    return 8;
 }
 
 }  // namespace bc7cases

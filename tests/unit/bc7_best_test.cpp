@@ -22,7 +22,6 @@
 namespace {
 
 using namespace bc7cases;
-using Block = std::array<std::uint8_t, kBc7BlockBytes>;
 
 Block encodeBest(const Pixels& p) {
     Block b{};
@@ -34,18 +33,6 @@ Block encodeNormal(const Pixels& p) {
     Block b{};
     encodeBc7Block(p.data(), b.data());
     return b;
-}
-
-Pixels decode(const Block& b) {
-    Pixels p{};
-    decodeBc7Block(b.data(), p.data());
-    return p;
-}
-
-int modeOf(const Block& b) {
-    for (int mode = 0; mode < 8; ++mode)
-        if (b[0] >> mode & 1) return mode;
-    return 8;
 }
 
 // Summed squares over all four channels.

@@ -24,24 +24,11 @@
 namespace {
 
 using namespace bc7cases;
-using Block = std::array<std::uint8_t, kBc7BlockBytes>;
 
 Block encode(const Pixels& p) {
     Block b{};
     encodeBc7Block(p.data(), b.data());
     return b;
-}
-
-Pixels decode(const Block& b) {
-    Pixels p{};
-    decodeBc7Block(b.data(), p.data());
-    return p;
-}
-
-int modeOf(const Block& b) {
-    for (int mode = 0; mode < 8; ++mode)
-        if (b[0] >> mode & 1) return mode;
-    return 8;
 }
 
 double psnr(const Pixels& a, const Pixels& b) {

@@ -24,6 +24,12 @@
 #include "sparse_dds.h"
 #include "test_support.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+
 namespace {
 
 using Pixel = std::array<std::uint8_t, 4>;  // red, green, blue, alpha
@@ -260,14 +266,18 @@ TEST(Thumbnailer, GiantSparseFilesStayWithinTheirBounds) {
         ASSERT_TRUE(writeSparseDxt1(work.path + "giant.dds", c.width, c.height, c.levels));
         RunOptions options;
         options.binary = TOVREL_THUMBNAILER;
-#if !defined(__SANITIZE_ADDRESS__)  // its shadow memory alone needs terabytes of address space
-        options.addressSpaceLimit = 128ll << 20;
-#endif
+        // Bounds of the program as shipped: AddressSanitizer's shadow memory
+        // alone needs terabytes of address space and its quarantine holds
+        // what the program frees, so its runs check everything else.
+        const bool bounded = !kUnderAddressSanitizer;
+        if (bounded) options.addressSpaceLimit = 128ll << 20;
         options.errorFile = work.path + ".stderr";
         const RunResult run = runTovrel({work.path + "giant.dds", work.path + "out.png", "256"}, work.path, options);
         const std::string errors = readFileBytes(options.errorFile);
         EXPECT_EQ(run.exitCode, c.exitCode) << errors;
-        EXPECT_LT(run.peakKb, 128 * 1024);
+        if (bounded) {
+            EXPECT_LT(run.peakKb, 128 * 1024);
+        }
         if (c.exitCode != 0) {
             EXPECT_TRUE(errors.starts_with(c.error)) << errors;
             EXPECT_FALSE(std::filesystem::exists(work.path + "out.png"));

@@ -131,6 +131,19 @@ std::string roundedRgba(const DeepPicture& kind, const std::vector<std::uint16_t
     return rgba;
 }
 
+// Converts `png` (as deep.png in `work`) with `options`, the general way
+// when asked, and reads the file back.
+DdsImage convertDeep(const WorkFolder& work, const std::string& png, bool generalWay, const Lines& options) {
+    writeFileBytes(work.path + "deep.png", png);
+    Lines args = Lines{"-i", work.path + "deep.png", "-o", work.path} + options;
+    if (generalWay) args.push_back("--flip-vertical");
+    const RunResult run = work.run(args);
+    EXPECT_EQ(run.output, consoleText(kBanner + kStatusLines));
+    return readDdsFile(work.path + "deep.dds");
+}
+
+std::string wayOf(bool generalWay) { return generalWay ? " (general way)" : " (direct way)"; }
+
 }  // namespace
 
 TEST(SixteenBitRun, SuitePicturesMatchPillowsEightBitDecodeOnBothWays) {
@@ -138,14 +151,10 @@ TEST(SixteenBitRun, SuitePicturesMatchPillowsEightBitDecodeOnBothWays) {
     if (python.empty()) GTEST_SKIP() << "Pillow is not installed";
     for (const char* name : kSuiteDeepPictures)
         for (const bool generalWay : {false, true}) {
-            SCOPED_TRACE(std::string(name) + (generalWay ? " (general way)" : " (direct way)"));
+            SCOPED_TRACE(name + wayOf(generalWay));
             WorkFolder work;
-            writeFileBytes(work.path + "deep.png", withoutGamma(readFileBytes(pngSuitePath(name))));
-            Lines args{"-i", work.path + "deep.png", "-o", work.path, "--dds-compression=none"};
-            if (generalWay) args.push_back("--flip-vertical");
-            const RunResult run = work.run(args);
-            EXPECT_EQ(run.output, consoleText(kBanner + kStatusLines));
-            const DdsImage dds = readDdsFile(work.path + "deep.dds");
+            const DdsImage dds = convertDeep(work, withoutGamma(readFileBytes(pngSuitePath(name))), generalWay,
+                                             {"--dds-compression=none"});
             ASSERT_TRUE(dds.ok) << dds.error;
             const std::string pillow = pillowEightBitRgba(python, work.path + "deep.png", work.path + "pixels.raw");
             ASSERT_EQ(pillow.size(), dds.rgba.size());
@@ -157,15 +166,10 @@ TEST(SixteenBitRun, MadePicturesAreTheirRoundedSamplesWithAndWithoutAStage) {
     unsigned seed = 16;
     for (const DeepPicture& kind : kDeepPictures)
         for (const bool generalWay : {false, true}) {
-            SCOPED_TRACE(std::string(kind.name) + (generalWay ? " (general way)" : " (direct way)"));
+            SCOPED_TRACE(kind.name + wayOf(generalWay));
             WorkFolder work;
             const std::vector<std::uint16_t> samples = randomSamples(kind, ++seed);
-            writeFileBytes(work.path + "deep.png", deepPng(kind, samples));
-            Lines args{"-i", work.path + "deep.png", "-o", work.path, "--dds-compression=none"};
-            if (generalWay) args.push_back("--flip-vertical");
-            const RunResult run = work.run(args);
-            EXPECT_EQ(run.output, consoleText(kBanner + kStatusLines));
-            const DdsImage dds = readDdsFile(work.path + "deep.dds");
+            const DdsImage dds = convertDeep(work, deepPng(kind, samples), generalWay, {"--dds-compression=none"});
             ASSERT_TRUE(dds.ok) << dds.error;
             EXPECT_EQ(dds.header.mipMapCount, fullMipCount(kSide, kSide));
             // Written as pixels, nothing strays: truncating would be 1 off.
@@ -176,13 +180,9 @@ TEST(SixteenBitRun, MadePicturesAreTheirRoundedSamplesWithAndWithoutAStage) {
 TEST(SixteenBitRun, SoftSixteenBitAlphaChoosesDxt5AtAuto) {
     for (const char* name : {"basn4a16.png", "basn6a16.png"})
         for (const bool generalWay : {false, true}) {
-            SCOPED_TRACE(std::string(name) + (generalWay ? " (general way)" : " (direct way)"));
+            SCOPED_TRACE(name + wayOf(generalWay));
             WorkFolder work;
-            writeFileBytes(work.path + "deep.png", readFileBytes(pngSuitePath(name)));
-            Lines args{"-i", work.path + "deep.png", "-o", work.path};
-            if (generalWay) args.push_back("--flip-vertical");
-            work.run(args);
-            const DdsImage dds = readDdsFile(work.path + "deep.dds");
+            const DdsImage dds = convertDeep(work, readFileBytes(pngSuitePath(name)), generalWay, {});
             ASSERT_TRUE(dds.ok) << dds.error;
             EXPECT_EQ(dds.header.fourCC, "DXT5");
         }

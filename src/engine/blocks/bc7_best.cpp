@@ -186,17 +186,10 @@ bool decodesOpaque(const std::uint8_t block[kBc7BlockBytes]) {
 }  // namespace
 
 void encodeBc7BlockBest(const std::uint8_t rgba[64], std::uint8_t out[kBc7BlockBytes]) {
-    Pixels px;
-    bool flat = true, opaque = true;
-    for (int i = 0; i < 16; ++i)
-        for (int c = 0; c < 4; ++c) {
-            px[i][c] = rgba[4 * i + c];
-            flat &= px[i][c] == rgba[c];
-        }
-    for (int i = 0; i < 16; ++i) opaque &= px[i][3] == 255;
-    if (flat) return storeBlock(flatEncoding(px), out);
-    if (!opaque) return storeBlock(searchWithAlpha(px), out);
-    storeBlock(searchOpaque(px), out);
+    const BlockPixels block = blockPixelsOf(rgba);
+    if (block.flat) return storeBlock(flatEncoding(block.px), out);
+    if (!block.opaque) return storeBlock(searchWithAlpha(block.px), out);
+    storeBlock(searchOpaque(block.px), out);
     // A colour line carrying alpha after a rotation holds 255 at both
     // ends; should a fit ever round it off, the quick encoder's block,
     // which keeps it, is stored instead.

@@ -64,15 +64,8 @@ Encoding encodeWithAlpha(const Pixels px) {
 }  // namespace
 
 void encodeBc7Block(const std::uint8_t rgba[64], std::uint8_t out[kBc7BlockBytes]) {
-    Pixels px;
-    bool flat = true, opaque = true;
-    for (int i = 0; i < 16; ++i)
-        for (int c = 0; c < 4; ++c) {
-            px[i][c] = rgba[4 * i + c];
-            flat &= px[i][c] == rgba[c];
-        }
-    for (int i = 0; i < 16; ++i) opaque &= px[i][3] == 255;
-    if (flat) storeBlock(flatEncoding(px), out);
-    else if (opaque) storeBlock(encodeOpaque(px), out);
-    else storeBlock(encodeWithAlpha(px), out);
+    const BlockPixels block = blockPixelsOf(rgba);
+    if (block.flat) storeBlock(flatEncoding(block.px), out);
+    else if (block.opaque) storeBlock(encodeOpaque(block.px), out);
+    else storeBlock(encodeWithAlpha(block.px), out);
 }

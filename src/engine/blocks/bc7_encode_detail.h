@@ -555,6 +555,25 @@ inline void takeLine(Encoding& e, int subset, const Line& line, const Subset& pi
     for (int i = 0; i < pixels.count; ++i) index[pixels.pixel[i]] = line.index[pixels.pixel[i]];
 }
 
+// A block's pixels as the fits take them, and the two facts that choose
+// how it is encoded: one colour throughout, alpha 255 throughout.
+struct BlockPixels {
+    Pixels px;
+    bool flat = true;
+    bool opaque = true;
+};
+
+inline BlockPixels blockPixelsOf(const std::uint8_t rgba[64]) {
+    BlockPixels block;
+    for (int i = 0; i < 16; ++i)
+        for (int c = 0; c < 4; ++c) {
+            block.px[i][c] = rgba[4 * i + c];
+            block.flat &= block.px[i][c] == rgba[c];
+        }
+    for (int i = 0; i < 16; ++i) block.opaque &= block.px[i][3] == 255;
+    return block;
+}
+
 // One colour: mode 5, every colour index 1 on the end points that give
 // the value exactly, alpha stored as it is.
 inline Encoding flatEncoding(const Pixels px) {

@@ -185,11 +185,10 @@ void takeInputFromField(AppState& state) {
         return;
     }
     job.inputPath = typedPath(text);
-    switch (inputKind(job.inputPath)) {
-        case InputKind::File: addInputFile(job, job.inputPath); break;
-        case InputKind::Folder: addFoundFiles(job, findFilesInFolder(job.inputPath)); break;
-        case InputKind::Pattern: addFoundFiles(job, findFilesByPattern(job.inputPath)); break;
-    }
+    if (inputKind(job.inputPath) == InputKind::File)
+        addInputFile(job, job.inputPath);
+    else
+        addFoundFiles(job, findFilesOfFolderOrPattern(job.inputPath));
 }
 
 std::string inputFileFilter() {

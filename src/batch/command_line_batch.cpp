@@ -216,8 +216,7 @@ bool runSections(LogSink print, std::span<const SummarySection> sections, const 
 // A folder or a pattern must find at least one file; a folder or pattern
 // that finds none fails as a missing file does.
 bool checkFolderInput(LogSink print, BatchJob& job, FoundFiles& found) {
-    found = inputKind(job.inputArgument) == InputKind::Folder ? findFilesInFolder(job.inputArgument)
-                                                               : findFilesByPattern(job.inputArgument);
+    found = findFilesOfFolderOrPattern(job.inputArgument);
     job.inputArgument.clear();
     job.lineForEachFailure = true;
     if (found.files.empty()) return fail(print, RunCheck::InvalidInput);

@@ -81,6 +81,10 @@ FoundFiles findFilesByPattern(const std::string& pattern) {
     return found;
 }
 
+FoundFiles findFilesOfFolderOrPattern(const std::string& argument) {
+    return inputKind(argument) == InputKind::Folder ? findFilesInFolder(argument) : findFilesByPattern(argument);
+}
+
 FoundFiles findChosenFiles(const std::vector<std::string>& paths) {
     FoundFiles found;
     for (const std::string& path : paths)

@@ -53,6 +53,10 @@ FoundFiles findFilesInFolder(const std::string& folder);
 // and whose extension is accepted. Subfolders are not searched.
 FoundFiles findFilesByPattern(const std::string& pattern);
 
+// The files a folder or a pattern given as input stands for
+// (findFilesInFolder or findFilesByPattern, as inputKind says).
+FoundFiles findFilesOfFolderOrPattern(const std::string& argument);
+
 // Files chosen one by one (a multi-file chooser, a drop): each path that
 // addInputFile would take (not 0 bytes, an accepted extension), once, in path
 // order, with no subfolder; the root is empty.

@@ -271,10 +271,6 @@ void showFileInHand(ProgressDialog& dialog, RunView& view, const ProgressSnapsho
     dialog.bar->setValue(view.lastShown);
 }
 
-// The run is over: a run is "stopped" only when the user stopped it and a
-// file was left unconverted, and one that converted nothing is not
-// complete. The index is read once more, since a fast run may end before
-// any pass saw it.
 // The files the worker could not convert, each with its reason, one a line.
 std::string failureLines(BatchProgress& progress) {
     std::lock_guard lock(progress.mutex);
@@ -302,6 +298,10 @@ void showSeveralFilesResult(AppState& state, ProgressDialog& dialog, RunView& vi
     if (!failed.empty()) centreOnOwner(dialog.window.get(), state.main.frame);
 }
 
+// The run is over: a run is "stopped" only when the user stopped it and a
+// file was left unconverted, and one that converted nothing is not
+// complete. The index is read once more, since a fast run may end before
+// any pass saw it.
 void showResult(AppState& state, ProgressDialog& dialog, RunView& view, BatchProgress& progress) {
     view.ended = true;
     view.lastShown = std::max(view.lastShown, readProgress(progress).currentIndex);

@@ -1,7 +1,8 @@
 // DXT1 (BC1) compression of 4 x 4 blocks with 1-bit alpha: a pixel with
 // alpha below 128 is transparent. A block without transparent pixels gets
-// four colours (stb_dxt's high-quality mode); a block with any gets three
-// colours and transparent black (first end point not above the second).
+// four colours (stb_dxt's high-quality mode, end points rounded together);
+// a block with any gets three colours and transparent black (first end
+// point not above the second).
 // Also the two halves of a DXT5 block: the same four-colour block and the
 // eight-step alpha block.
 #pragma once
@@ -24,7 +25,8 @@ bool hasTransparentPixel(const std::uint8_t rgba[64]);
 void encodeTransparentBlock(const std::uint8_t rgba[64], std::uint8_t out[kBc1BlockBytes]);
 
 // The four-colour block of the colours alone, alpha ignored: what DXT1
-// writes for an opaque block, and the colour half of a DXT5 block.
+// writes for an opaque block, and the colour half of a DXT5 block. stb_dxt's
+// high-quality block, its end points then rounded together.
 void encodeOpaqueColorBlock(const std::uint8_t rgba[64], std::uint8_t out[kBc1BlockBytes]);
 
 // The eight-step alpha block of DXT5 (the same layout as a BC4 block).

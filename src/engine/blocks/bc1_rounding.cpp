@@ -1,7 +1,6 @@
 #include "engine/blocks/bc1_rounding.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -18,35 +17,28 @@ struct IndexTerms {
 constexpr IndexTerms kIndexTerms[4] = {
     {3, 9}, {0, 9u << 8}, {2, 4 | 1u << 8 | 2u << 16 | 2u << 24}, {1, 1 | 4u << 8 | 2u << 16 | 1u << 24}};
 
-// The sums the fit needs, red and blue in the two 16-bit halves of one
-// word: every pixel's colour, each weighted by the first end point's share.
+// The sums the fit needs: every pixel's channels, and each weighted by the
+// first end point's share. Laid out as plain loops over the pixels'
+// channels, which the compiler turns into vector adds.
 struct FitSums {
-    std::uint32_t redBlue = 0, green = 0;
-    std::uint32_t redBlueFirst = 0, greenFirst = 0;
+    int total[4]{};
+    int firstShare[4]{};
     std::uint32_t products = 0;
 };
 
-std::uint32_t littleEndianWord(const std::uint8_t* bytes) {
-    if constexpr (std::endian::native == std::endian::little) {
-        std::uint32_t word;
-        std::memcpy(&word, bytes, 4);
-        return word;
-    }
-    return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | std::uint32_t{bytes[3]} << 24;
-}
-
 FitSums fitSums(const std::uint8_t rgba[64], std::uint32_t indices) {
     FitSums sums;
-    for (int i = 0; i < 16; ++i, indices >>= 2) {
-        const std::uint32_t pixel = littleEndianWord(rgba + 4 * i);
-        const IndexTerms terms = kIndexTerms[indices & 3];
-        const std::uint32_t redBlue = pixel & 0x00ff00ffu, green = pixel >> 8 & 0xffu;
-        sums.redBlue += redBlue;
-        sums.green += green;
-        sums.redBlueFirst += terms.weight * redBlue;
-        sums.greenFirst += terms.weight * green;
+    int weight[16];
+    for (int i = 0; i < 16; ++i) {
+        const IndexTerms terms = kIndexTerms[indices >> (2 * i) & 3];
+        weight[i] = static_cast<int>(terms.weight);
         sums.products += terms.products;
     }
+    for (int i = 0; i < 16; ++i)
+        for (int c = 0; c < 4; ++c) {
+            sums.total[c] += rgba[4 * i + c];
+            sums.firstShare[c] += weight[i] * rgba[4 * i + c];
+        }
     return sums;
 }
 
@@ -78,7 +70,7 @@ int channelErrorUnderIndices(const std::uint8_t rgba[64], int channel, int a, in
 void roundEndPointsTogether(const std::uint8_t rgba[64], std::uint8_t block[8]) {
     const int first = block[0] | block[1] << 8, second = block[2] | block[3] << 8;
     if (first <= second) return;
-    std::uint32_t indices = littleEndianWord(block + 4);
+    std::uint32_t indices = block[4] | block[5] << 8 | block[6] << 16 | std::uint32_t{block[7]} << 24;
     const FitSums sums = fitSums(rgba, indices);
     // The normal equations of the fit, in thirds.
     const int aa = static_cast<int>(sums.products & 0xff), bb = static_cast<int>(sums.products >> 8 & 0xff);
@@ -90,16 +82,12 @@ void roundEndPointsTogether(const std::uint8_t rgba[64], std::uint8_t block[8]) 
     // the fit aims a third above the pixels that take them: in thirds, one
     // more for each such pixel, shared by the end points as their weights.
     const int liftFirst = static_cast<int>(sums.products >> 24), liftSecond = 3 * ab / 2 - liftFirst;
-    const int total[3] = {static_cast<int>(sums.redBlue & 0xffff), static_cast<int>(sums.green),
-                          static_cast<int>(sums.redBlue >> 16)};
-    const int firstShare[3] = {static_cast<int>(sums.redBlueFirst & 0xffff), static_cast<int>(sums.greenFirst),
-                               static_cast<int>(sums.redBlueFirst >> 16)};
     int fields[2][3];
     for (int c = 0; c < 3; ++c) {
         // Unrounded end points, then the four pairs of fields around them
         // compared by the fit's quadratic error: the error of a pair grows
         // with aa da^2 + 2 ab da db + bb db^2 of its distances from them.
-        const int ax = 3 * firstShare[c] + liftFirst, bx = 3 * (3 * total[c] - firstShare[c]) + liftSecond;
+        const int ax = 3 * sums.firstShare[c] + liftFirst, bx = 3 * (3 * sums.total[c] - sums.firstShare[c]) + liftSecond;
         const float a = static_cast<float>(ax * bb - bx * ab) * inverse;
         const float b = static_cast<float>(bx * aa - ax * ab) * inverse;
         const int top = (1 << kBits[c]) - 1;

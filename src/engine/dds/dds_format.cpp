@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "engine/blocks/bc1_best.h"
@@ -49,7 +50,31 @@ std::uint64_t levelBytes(DdsFormat format, std::uint32_t width, std::uint32_t he
     return std::uint64_t{unitsAlong(format, width)} * unitsAlong(format, height) * ddsFormatRow(format).unitBytes;
 }
 
+namespace {
+
+// A pixel as a word in memory order, with its first and third bytes
+// traded.
+std::uint32_t swapRedAndBlue(std::uint32_t word) {
+    if constexpr (std::endian::native == std::endian::little)
+        return (word & 0xff00ff00u) | (word >> 16 & 0xffu) | (word & 0xffu) << 16;
+    return (word & 0x00ff00ffu) | (word >> 16 & 0xff00u) | (word & 0xff00u) << 16;
+}
+
+}  // namespace
+
 void gatherBlock(const PixelLevel& level, std::uint32_t column, std::uint32_t row, std::uint8_t rgba[64]) {
+    // Inside the level no edge pixel is repeated: each row of the block is
+    // four whole pixels in a row, turned from blue first to red first a
+    // word at a time.
+    if (column * 4 + 4 <= level.width && row * 4 + 4 <= level.height) {
+        for (std::uint32_t y = 0; y < 4; ++y) {
+            std::uint32_t words[4];
+            std::memcpy(words, pixelRow(level, row * 4 + y) + std::size_t{column} * 16, 16);
+            for (std::uint32_t& word : words) word = swapRedAndBlue(word);
+            std::memcpy(rgba + y * 16, words, 16);
+        }
+        return;
+    }
     for (std::uint32_t y = 0; y < 4; ++y) {
         const std::uint8_t* line = pixelRow(level, std::min(row * 4 + y, level.height - 1));
         for (std::uint32_t x = 0; x < 4; ++x) {

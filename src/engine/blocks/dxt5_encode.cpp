@@ -14,16 +14,21 @@ namespace {
 // filter would blend it into the visible edge as a fringe. DXT1 already
 // gives up the colour of its transparent pixels. A block nobody sees
 // keeps its colours.
+bool hasUnseenPixel(const std::uint8_t rgba[64]) {
+    unsigned unseen = 0;  // without branches: most blocks have none
+    for (int i = 0; i < 16; ++i) unseen |= static_cast<unsigned>(rgba[4 * i + 3] == 0);
+    return unseen != 0;
+}
+
 void giveUnseenPixelsTheSeenColour(std::uint8_t rgba[64]) {
+    if (!hasUnseenPixel(rgba)) return;
     std::uint32_t sum[3] = {0, 0, 0}, weight = 0;
-    bool unseen = false;
     for (int i = 0; i < 16; ++i) {
         const std::uint32_t alpha = rgba[4 * i + 3];
-        unseen |= alpha == 0;
         weight += alpha;
         for (int c = 0; c < 3; ++c) sum[c] += rgba[4 * i + c] * alpha;
     }
-    if (!unseen || weight == 0) return;
+    if (weight == 0) return;
     std::uint8_t mean[3];
     for (int c = 0; c < 3; ++c) mean[c] = static_cast<std::uint8_t>((sum[c] + weight / 2) / weight);
     for (int i = 0; i < 16; ++i)

@@ -1,68 +1,102 @@
 #include "engine/blocks/bc1_rounding.h"
 
-#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 #include <utility>
 
+// Every opaque DXT1 block and every DXT5 colour half passes here, so the
+// work is laid out for vector registers (GCC's vector extensions, which
+// compile on any target): the sums run over two pixels at a time, and the
+// three channels are fitted and rounded side by side in one vector.
 namespace {
 
-// What an index contributes to the least squares fit: the first end
-// point's weight w in thirds (index 0: 3, 1: 0, 2: 2, 3: 1), and w^2,
-// (3 - w)^2, w (3 - w) and, for the blends, w again, packed a byte each
-// (16 pixels stay below 256).
-struct IndexTerms {
-    std::uint32_t weight;
-    std::uint32_t products;
-};
-constexpr IndexTerms kIndexTerms[4] = {
-    {3, 9}, {0, 9u << 8}, {2, 4 | 1u << 8 | 2u << 16 | 2u << 24}, {1, 1 | 4u << 8 | 2u << 16 | 1u << 24}};
+using Bytes8 = std::uint8_t __attribute__((vector_size(8)));
+using Words8 = std::uint16_t __attribute__((vector_size(16)));  // two pixels, red green blue alpha each
+using Floats4 = float __attribute__((vector_size(16)));         // red, green, blue, unused
+using Ints4 = std::int32_t __attribute__((vector_size(16)));
 
-// The sums the fit needs: every pixel's channels, and each weighted by the
-// first end point's share. Laid out as plain loops over the pixels'
-// channels, which the compiler turns into vector adds.
-struct FitSums {
-    int total[4]{};
-    int firstShare[4]{};
-    std::uint32_t products = 0;
+// The indices of a pair of pixels (four bits of the block's index word),
+// each repeated over its pixel's four channels.
+std::array<Words8, 16> pairIndexTable() {
+    std::array<Words8, 16> table{};
+    for (int pair = 0; pair < 16; ++pair)
+        for (int lane = 0; lane < 8; ++lane) table[pair][lane] = static_cast<std::uint16_t>(pair >> (lane < 4 ? 0 : 2) & 3);
+    return table;
+}
+const std::array<Words8, 16> kPairIndex = pairIndexTable();
+
+// Per index: the sum of the channels of the pixels that take it, with
+// their count in the fourth lane.
+struct IndexSums {
+    Floats4 sum[4];
 };
 
-FitSums fitSums(const std::uint8_t rgba[64], std::uint32_t indices) {
-    FitSums sums;
-    int weight[16];
-    for (int i = 0; i < 16; ++i) {
-        const IndexTerms terms = kIndexTerms[indices >> (2 * i) & 3];
-        weight[i] = static_cast<int>(terms.weight);
-        sums.products += terms.products;
-    }
-    for (int i = 0; i < 16; ++i)
-        for (int c = 0; c < 4; ++c) {
-            sums.total[c] += rgba[4 * i + c];
-            sums.firstShare[c] += weight[i] * rgba[4 * i + c];
-        }
-    return sums;
+// The two pixels' lanes added, as floats.
+Floats4 pairTotal(Words8 twoPixels) {
+    const Words8 folded = twoPixels + __builtin_shufflevector(twoPixels, twoPixels, 4, 5, 6, 7, 0, 1, 2, 3);
+    return __builtin_convertvector(__builtin_shufflevector(folded, folded, 0, 1, 2, 3), Floats4);
 }
 
-constexpr int kBits[3] = {5, 6, 5};
-constexpr int kShift[3] = {11, 5, 0};
-
-int field(int packed, int channel) { return packed >> kShift[channel] & ((1 << kBits[channel]) - 1); }
-
-// A field as a decoder widens it to 8 bits: its top bits repeated below.
-int widen(int value, int bits) { return value << (8 - bits) | value >> (2 * bits - 8); }
-
-int pack(const int fields[3]) { return fields[0] << 11 | fields[1] << 5 | fields[2]; }
-
-// The squared error of one channel of the pixels under fixed indices
-// against the blends of two fields, as a decoder shows them.
-int channelErrorUnderIndices(const std::uint8_t rgba[64], int channel, int a, int b, std::uint32_t indices) {
-    const int first = widen(a, kBits[channel]), second = widen(b, kBits[channel]);
-    const int shown[4] = {first, second, (2 * first + second) / 3, (first + 2 * second) / 3};
-    int error = 0;
-    for (int i = 0; i < 16; ++i, indices >>= 2) {
-        const int d = shown[indices & 3] - rgba[4 * i + channel];
-        error += d * d;
+IndexSums indexSums(const std::uint8_t rgba[64], std::uint32_t indices) {
+    // Alpha does not count; its lane counts the pixels instead. A lane adds
+    // up 8 pixels: 8 x 255 stays within 16 bits.
+    constexpr Words8 kColour = {0xffff, 0xffff, 0xffff, 0, 0xffff, 0xffff, 0xffff, 0};
+    constexpr Words8 kOne = {0, 0, 0, 1, 0, 0, 0, 1};
+    Words8 total = {}, sums[3] = {};
+    for (int pair = 0; pair < 8; ++pair, indices >>= 4) {
+        Bytes8 bytes;
+        std::memcpy(&bytes, rgba + 8 * pair, 8);
+        const Words8 pixels = (__builtin_convertvector(bytes, Words8) & kColour) | kOne;
+        const Words8 index = kPairIndex[indices & 15];
+        total += pixels;
+        for (std::uint16_t k = 0; k < 3; ++k) sums[k] += pixels & std::bit_cast<Words8>(index == k);
     }
+    return {{pairTotal(sums[0]), pairTotal(sums[1]), pairTotal(sums[2]), pairTotal(total - sums[0] - sums[1] - sums[2])}};
+}
+
+Floats4 truncated(Floats4 v) { return __builtin_convertvector(__builtin_convertvector(v, Ints4), Floats4); }
+
+// Fields as a decoder widens them to 8 bits, top bits repeated below:
+// 5 bits q -> 8q + q / 4 = floor(q x 132 / 16), 6 bits -> 4q + q / 16 =
+// floor(q x 65 / 16).
+constexpr Floats4 kWiden = {132.0f / 16, 65.0f / 16, 132.0f / 16, 0.0f};
+constexpr Floats4 kTop = {31.0f, 63.0f, 31.0f, 1.0f};
+// A hair above a third, so whole multiples of 3 stay whole when truncated.
+constexpr float kThird = 0.33333334f;
+
+// The exact error of each channel's pair of fields (less the sum of the
+// pixels' squares, the same for every pair) under the block's indices:
+// the sum over the indices of v (n v - 2 S) for the colour v each shows.
+Floats4 pairError(const IndexSums& sums, Floats4 firstField, Floats4 secondField) {
+    const Floats4 first = truncated(firstField * kWiden), second = truncated(secondField * kWiden);
+    const Floats4 shown[4] = {first, second, truncated((2 * first + second) * kThird),
+                              truncated((first + 2 * second) * kThird)};
+    Floats4 error = {};
+    for (int k = 0; k < 4; ++k) error += shown[k] * (sums.sum[k][3] * shown[k] - 2 * sums.sum[k]);
     return error;
+}
+
+// Per lane, `candidate` where its error is below `bestError`.
+void keepCloser(Floats4 error, Floats4 first, Floats4 second, Floats4& bestError, Floats4& bestFirst,
+                Floats4& bestSecond) {
+    const Ints4 closer = error < bestError;
+    auto pick = [closer](Floats4 a, Floats4 b) {
+        return std::bit_cast<Floats4>((std::bit_cast<Ints4>(a) & closer) | (std::bit_cast<Ints4>(b) & ~closer));
+    };
+    bestError = pick(error, bestError);
+    bestFirst = pick(first, bestFirst);
+    bestSecond = pick(second, bestSecond);
+}
+
+Floats4 fieldsOf(int packed) {
+    return Floats4{static_cast<float>(packed >> 11), static_cast<float>(packed >> 5 & 63), static_cast<float>(packed & 31),
+                   0.0f};
+}
+
+int packedOf(Floats4 fields) {
+    const Ints4 f = __builtin_convertvector(fields, Ints4);
+    return f[0] << 11 | f[1] << 5 | f[2];
 }
 
 }  // namespace
@@ -71,48 +105,33 @@ void roundEndPointsTogether(const std::uint8_t rgba[64], std::uint8_t block[8]) 
     const int first = block[0] | block[1] << 8, second = block[2] | block[3] << 8;
     if (first <= second) return;
     std::uint32_t indices = block[4] | block[5] << 8 | block[6] << 16 | std::uint32_t{block[7]} << 24;
-    const FitSums sums = fitSums(rgba, indices);
-    // The normal equations of the fit, in thirds.
-    const int aa = static_cast<int>(sums.products & 0xff), bb = static_cast<int>(sums.products >> 8 & 0xff);
-    const int ab = static_cast<int>(sums.products >> 16 & 0xff);
-    const int determinant = aa * bb - ab * ab;
+    const IndexSums sums = indexSums(rgba, indices);
+    const Floats4* s = sums.sum;
+    const float n[4] = {s[0][3], s[1][3], s[2][3], s[3][3]};
+    // The normal equations of the least squares end points, in thirds: the
+    // first end point's weight is 3, 0, 2, 1 for indices 0 to 3.
+    const float aa = 9 * n[0] + 4 * n[2] + n[3], bb = 9 * n[1] + n[2] + 4 * n[3], ab = 2 * (n[2] + n[3]);
+    const float determinant = aa * bb - ab * ab;
     if (determinant == 0) return;
-    const float inverse = 1.0f / static_cast<float>(determinant);
     // A decoder rounds the blends down, a third of a level on average, so
-    // the fit aims a third above the pixels that take them: in thirds, one
-    // more for each such pixel, shared by the end points as their weights.
-    const int liftFirst = static_cast<int>(sums.products >> 24), liftSecond = 3 * ab / 2 - liftFirst;
-    int fields[2][3];
-    for (int c = 0; c < 3; ++c) {
-        // Unrounded end points, then the four pairs of fields around them
-        // compared by the fit's quadratic error: the error of a pair grows
-        // with aa da^2 + 2 ab da db + bb db^2 of its distances from them.
-        const int ax = 3 * sums.firstShare[c] + liftFirst, bx = 3 * (3 * sums.total[c] - sums.firstShare[c]) + liftSecond;
-        const float a = static_cast<float>(ax * bb - bx * ab) * inverse;
-        const float b = static_cast<float>(bx * aa - ax * ab) * inverse;
-        const int top = (1 << kBits[c]) - 1;
-        const float scale = static_cast<float>(top) / 255.0f;
-        const int lowA = std::clamp(static_cast<int>(a * scale), 0, top - 1);
-        const int lowB = std::clamp(static_cast<int>(b * scale), 0, top - 1);
-        const float da[2] = {static_cast<float>(widen(lowA, kBits[c])) - a, static_cast<float>(widen(lowA + 1, kBits[c])) - a};
-        const float db[2] = {static_cast<float>(widen(lowB, kBits[c])) - b, static_cast<float>(widen(lowB + 1, kBits[c])) - b};
-        float best = 1e30f;
-        int a0 = lowA, b0 = lowB;
-        for (int i = 0; i < 2; ++i)
-            for (int j = 0; j < 2; ++j) {
-                const float cost = static_cast<float>(aa) * da[i] * da[i] + static_cast<float>(2 * ab) * da[i] * db[j] +
-                                   static_cast<float>(bb) * db[j] * db[j];
-                if (cost < best) best = cost, a0 = lowA + i, b0 = lowB + j;
-            }
-        // The quadratic leaves out the decoder's rounding of the blends, so
-        // a new pair must prove itself on the pixels.
-        fields[0][c] = field(first, c), fields[1][c] = field(second, c);
-        if ((a0 != fields[0][c] || b0 != fields[1][c]) &&
-            channelErrorUnderIndices(rgba, c, a0, b0, indices) <
-                channelErrorUnderIndices(rgba, c, fields[0][c], fields[1][c], indices))
-            fields[0][c] = a0, fields[1][c] = b0;
-    }
-    int newFirst = pack(fields[0]), newSecond = pack(fields[1]);
+    // the fit aims a third above the pixels that take them.
+    const Floats4 ax = 3 * (3 * s[0] + 2 * s[2] + s[3]) + (2 * n[2] + n[3]);
+    const Floats4 bx = 3 * (3 * s[1] + s[2] + 2 * s[3]) + (n[2] + 2 * n[3]);
+    const Floats4 a = (ax * bb - bx * ab) / determinant, b = (bx * aa - ax * ab) / determinant;
+    // The four pairs of fields around the unrounded end points, and the
+    // block's own pair, each judged by its exact error.
+    auto lowField = [](Floats4 v) {
+        const Floats4 field = v * (kTop / 255.0f);
+        const Floats4 zero = {}, highest = kTop - 1;
+        return truncated(field < zero ? zero : field > highest ? highest : field);
+    };
+    const Floats4 lowA = lowField(a), lowB = lowField(b);
+    Floats4 bestFirst = fieldsOf(first), bestSecond = fieldsOf(second);
+    Floats4 bestError = pairError(sums, bestFirst, bestSecond);
+    for (float i : {0.0f, 1.0f})
+        for (float j : {0.0f, 1.0f})
+            keepCloser(pairError(sums, lowA + i, lowB + j), lowA + i, lowB + j, bestError, bestFirst, bestSecond);
+    int newFirst = packedOf(bestFirst), newSecond = packedOf(bestSecond);
     if (newFirst == first && newSecond == second) return;
     if (newFirst < newSecond) {
         std::swap(newFirst, newSecond);

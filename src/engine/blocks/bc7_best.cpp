@@ -44,6 +44,8 @@ struct Shortlist {
         for (int k = kPolished - 1; k > at; --k) entry[k] = entry[k - 1];
         entry[at] = e;
     }
+    // The error a candidate must stay under to be listed.
+    int bound() const { return entry[kPolished - 1].error; }
 };
 
 inline constexpr std::array<PartitionMasks, 3> kThreeSubsetMasks = {
@@ -138,26 +140,27 @@ Encoding searchOpaque(const Pixels px) {
     const SeparateChannel separate = separateChannel(moments);
     // Alpha (255) goes into the colour line, where it stays exact.
     for (int rotation = 1; rotation <= 3; ++rotation) {
-        list.offer(separateAlpha(px, 5, rotation, 0, kScreen));
+        list.offer(separateAlpha(px, 5, rotation, 0, kScreen, list.bound()));
         for (int selector = 0; selector < 2; ++selector) {
             const bool quickOnesChoice = rotation == separate.rotation && selector == separate.selector;
-            list.offer(separateAlpha(px, 4, rotation, selector, quickOnesChoice ? kOpaque : kScreen));
+            list.offer(quickOnesChoice ? separateAlpha(px, 4, rotation, selector, kOpaque)
+                                       : separateAlpha(px, 4, rotation, selector, kScreen, list.bound()));
         }
     }
     int two[kTwoSubsetPartitions];
     bestPartitions<3>(moments, two, kTwoSubsetPartitions);
     for (int k = 0; k < kTwoSubsetPartitions; ++k) {
-        list.offer(partitioned<3>(px, 1, two[k], k == 0 ? kOpaque : kScreen));
-        list.offer(partitioned<3>(px, 3, two[k], kScreen));
+        list.offer(k == 0 ? partitioned<3>(px, 1, two[k], kOpaque) : partitioned<3>(px, 1, two[k], kScreen, list.bound()));
+        list.offer(partitioned<3>(px, 3, two[k], kScreen, list.bound()));
     }
     float score[64] = {};
     scoreThreeSubsetPartitions<3>(moments, score);
     int three[kThreeSubsetPartitions];
     // Mode 0 numbers only the first 16 partitions.
     lowestScored(score, three, kThreeSubsetPartitions, 16);
-    for (int partition : three) list.offer(partitioned<3>(px, 0, partition, kScreen));
+    for (int partition : three) list.offer(partitioned<3>(px, 0, partition, kScreen, list.bound()));
     lowestScored(score, three, kThreeSubsetPartitions);
-    for (int partition : three) list.offer(partitioned<3>(px, 2, partition, kScreen));
+    for (int partition : three) list.offer(partitioned<3>(px, 2, partition, kScreen, list.bound()));
     return polished(px, list, true);
 }
 

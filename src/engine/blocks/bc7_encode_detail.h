@@ -135,9 +135,12 @@ struct FloatEnds {
 inline int clampByte(float v) { return static_cast<int>(std::clamp(v, 0.0f, 255.0f) + 0.5f); }
 
 // Indices for the end points in `line.code` and the exact error the
-// decoder's interpolation leaves.
+// decoder's interpolation leaves. A caller that keeps the line only below
+// `bound` passes it: the sum stops as soon as it reaches it, most tried
+// end points being worse than the kept ones long before the last pixel.
 template <int NC, int First>
-inline void assignIndices(const Pixels px, const Subset& subset, const EndFormat& f, Line& line) {
+inline void assignIndices(const Pixels px, const Subset& subset, const EndFormat& f, Line& line,
+                          int bound = 1 << 30) {
     const int levels = 1 << f.indexBits;
     const std::uint8_t* weights = bc7Weights(f.indexBits);
     int a[NC], d[NC], dd = 0;
@@ -167,6 +170,7 @@ inline void assignIndices(const Pixels px, const Subset& subset, const EndFormat
         const bool takeOther = errorOther < errorK;
         line.index[subset.pixel[i]] = static_cast<std::uint8_t>(takeOther ? other : k);
         total += takeOther ? errorOther : errorK;
+        if (total >= bound) break;
     }
     line.error = total;
 }
@@ -202,7 +206,7 @@ inline void quantizeAndAssign(const Pixels px, const Subset& subset, const EndFo
     auto tryColumns = [&](int column0, int column1) {
         quantizeEnd<NC>(ends.end[0], f.bits, column0, candidate.code[0]);
         quantizeEnd<NC>(ends.end[1], f.bits, column1, candidate.code[1]);
-        assignIndices<NC, First>(px, subset, f, candidate);
+        assignIndices<NC, First>(px, subset, f, candidate, best.error);
         if (candidate.error < best.error) best = candidate;
     };
     switch (f.pBit) {
@@ -390,7 +394,7 @@ inline bool refitByError(const Pixels px, const Subset& subset, const EndFormat&
             std::memcpy(candidate.code, code, sizeof code);
         }
     }
-    assignIndices<NC, First>(px, subset, f, candidate);
+    assignIndices<NC, First>(px, subset, f, candidate, best.error);
     if (candidate.error >= best.error) return false;
     best = candidate;
     return true;
@@ -419,7 +423,7 @@ bool nudgeEnds(const Pixels px, const Subset& subset, const EndFormat& f, Line& 
     bool improved = false;
     Line candidate = best;
     auto tryCandidate = [&] {
-        assignIndices<NC, First>(px, subset, f, candidate);
+        assignIndices<NC, First>(px, subset, f, candidate, best.error);
         if (candidate.error < best.error) {
             best = candidate;
             improved = true;
@@ -447,9 +451,13 @@ bool nudgeEnds(const Pixels px, const Subset& subset, const EndFormat& f, Line& 
     return improved;
 }
 
+// A fit whose error would reach `bound` is of no use to the caller, who
+// takes any result at or above it as rejected; only a fit without
+// refinement rounds may stop there, since those could bring it lower.
 template <int NC, int First>
-Line fitLine(const Pixels px, const Subset& subset, const EndFormat& f, Effort effort = kFull) {
+Line fitLine(const Pixels px, const Subset& subset, const EndFormat& f, Effort effort = kFull, int bound = 1 << 30) {
     Line best;
+    best.error = bound;
     quantizeAndAssign<NC, First>(px, subset, f, axisEnds<NC, First>(px, subset), effort.thorough, best);
     for (int step = 0; step < effort.refinements && best.error > 0; ++step) {
         if (!refitByError<NC, First>(px, subset, f, best)) break;
@@ -615,7 +623,8 @@ inline Encoding alphaMode6(const Pixels px, Effort effort = kFull) {
 
 // Modes 4 and 5: colour and alpha on separate lines, after swapping alpha
 // with the channel `rotation` names.
-inline Encoding separateAlpha(const Pixels source, int mode, int rotation, int selector, Effort effort = kFull) {
+inline Encoding separateAlpha(const Pixels source, int mode, int rotation, int selector, Effort effort = kFull,
+                              int bound = 1 << 30) {
     const Bc7Mode& m = kBc7Modes[static_cast<std::size_t>(mode)];
     Pixels px;
     std::memcpy(px, source, sizeof px);
@@ -626,9 +635,11 @@ inline Encoding separateAlpha(const Pixels source, int mode, int rotation, int s
     const EndFormat color{m.colorBits, PBit::none, false, colorIndexBits};
     const EndFormat alpha{m.alphaBits, PBit::none, false, alphaIndexBits};
     const Subset all = wholeBlock();
-    const Line colorLine = fitLine<3, 0>(px, all, color, effort);
-    const Line alphaLine = fitLine<1, 3>(px, all, alpha, effort);
     Encoding e;
+    const Line colorLine = fitLine<3, 0>(px, all, color, effort, bound);
+    if (colorLine.error >= bound) return e;
+    const Line alphaLine = fitLine<1, 3>(px, all, alpha, effort, bound - colorLine.error);
+    if (alphaLine.error >= bound - colorLine.error) return e;
     e.mode = mode;
     e.rotation = rotation;
     e.selector = selector;
@@ -641,7 +652,7 @@ inline Encoding separateAlpha(const Pixels source, int mode, int rotation, int s
 // Two or three subsets under `partition`: modes 0 to 3 (opaque) or mode
 // 7 (with alpha).
 template <int NC>
-inline Encoding partitioned(const Pixels px, int mode, int partition, Effort effort) {
+inline Encoding partitioned(const Pixels px, int mode, int partition, Effort effort, int bound = 1 << 30) {
     const Bc7Mode& m = kBc7Modes[static_cast<std::size_t>(mode)];
     const int pBits = m.sharedPBits | m.endpointPBits;
     const EndFormat f{m.colorBits + pBits, m.sharedPBits ? PBit::shared : pBits ? PBit::perEnd : PBit::none, false,
@@ -653,7 +664,11 @@ inline Encoding partitioned(const Pixels px, int mode, int partition, Effort eff
     e.partition = partition;
     e.error = 0;
     for (int s = 0; s < m.subsets; ++s) {
-        const Line line = fitLine<NC, 0>(px, subsets[s], f, effort);
+        const Line line = fitLine<NC, 0>(px, subsets[s], f, effort, bound - e.error);
+        if (line.error >= bound - e.error) {
+            e.error = 1 << 30;
+            return e;
+        }
         takeLine(e, s, line, subsets[s], 0, NC, e.index);
         e.error += line.error;
     }

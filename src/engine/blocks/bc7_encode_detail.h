@@ -138,11 +138,10 @@ inline int clampByte(float v) { return static_cast<int>(std::clamp(v, 0.0f, 255.
 // decoder's interpolation leaves. A caller that keeps the line only below
 // `bound` passes it: the sum stops as soon as it reaches it, most tried
 // end points being worse than the kept ones long before the last pixel.
-template <int NC, int First>
-inline void assignIndices(const Pixels px, const Subset& subset, const EndFormat& f, Line& line,
-                          int bound = 1 << 30) {
-    const int levels = 1 << f.indexBits;
-    const std::uint8_t* weights = bc7Weights(f.indexBits);
+template <int NC, int First, int IndexBits>
+inline void assignIndicesOf(const Pixels px, const Subset& subset, const EndFormat& f, Line& line, int bound) {
+    constexpr int levels = 1 << IndexBits;
+    const std::uint8_t* weights = bc7Weights(IndexBits);
     int a[NC], d[NC], dd = 0;
     int palette[16][NC];
     for (int c = 0; c < NC; ++c) {
@@ -159,7 +158,7 @@ inline void assignIndices(const Pixels px, const Subset& subset, const EndFormat
         int dot = 0;
         for (int c = 0; c < NC; ++c) dot += (p[c] - a[c]) * d[c];
         const float t = std::clamp(static_cast<float>(dot) * scale, 0.0f, 64.0f);
-        const int k = kNearest.index[f.indexBits][static_cast<int>(t + 0.5f)];
+        const int k = kNearest.index[IndexBits][static_cast<int>(t + 0.5f)];
         const int other = static_cast<float>(weights[k]) < t ? std::min(k + 1, levels - 1) : std::max(k - 1, 0);
         int errorK = 0, errorOther = 0;
         for (int c = 0; c < NC; ++c) {
@@ -173,6 +172,17 @@ inline void assignIndices(const Pixels px, const Subset& subset, const EndFormat
         if (total >= bound) break;
     }
     line.error = total;
+}
+
+// The index count as a constant, so that the palette's loops unroll.
+template <int NC, int First>
+inline void assignIndices(const Pixels px, const Subset& subset, const EndFormat& f, Line& line,
+                          int bound = 1 << 30) {
+    switch (f.indexBits) {
+        case 2: return assignIndicesOf<NC, First, 2>(px, subset, f, line, bound);
+        case 3: return assignIndicesOf<NC, First, 3>(px, subset, f, line, bound);
+        default: return assignIndicesOf<NC, First, 4>(px, subset, f, line, bound);
+    }
 }
 
 template <int NC>

@@ -789,34 +789,44 @@ inline void sumsOverSubsets(const Moments<NC>& m, PartitionSums<NC>& out,
 
 // Adds to `score` each subset's spread off the line through its mean
 // along the block axis after one power step; `sign` -1 takes the first
-// subset (the block's totals less the second's).
+// subset (the block's totals less the second's). Eight partitions at a
+// time, every step a loop across them, so that the steps run in vector
+// registers; each partition's arithmetic is in the same order as alone.
 template <int NC>
 inline void addLineErrors(const Moments<NC>& m, const PartitionSums<NC>& sums, float sign, const float* axis, float* score) {
-    for (int p = 0; p < 64; ++p) {
-        const float n = sign > 0 ? sums.count[p] : 16.0f - sums.count[p];
-        float sum[Moments<NC>::kCount];
-        for (int k = 0; k < Moments<NC>::kCount; ++k) sum[k] = sign > 0 ? sums.sum[k][p] : m.total[k] - sums.sum[k][p];
-        const float inverse = 1.0f / std::max(n, 1.0f);
-        float cov[NC][NC];
+    constexpr int kLanes = 8;
+    for (int first = 0; first < 64; first += kLanes) {
+        float sum[Moments<NC>::kCount][kLanes], inverse[kLanes];
+        for (int j = 0; j < kLanes; ++j) {
+            const float n = sign > 0 ? sums.count[first + j] : 16.0f - sums.count[first + j];
+            inverse[j] = 1.0f / std::max(n, 1.0f);
+        }
+        for (int k = 0; k < Moments<NC>::kCount; ++k)
+            for (int j = 0; j < kLanes; ++j)
+                sum[k][j] = sign > 0 ? sums.sum[k][first + j] : m.total[k] - sums.sum[k][first + j];
+        float cov[NC][NC][kLanes];
         int k = NC;
         for (int r = 0; r < NC; ++r)
-            for (int c = r; c < NC; ++c) {
-                cov[r][c] = cov[c][r] = sum[k] - sum[r] * sum[c] * inverse;
-                ++k;
+            for (int c = r; c < NC; ++c, ++k)
+                for (int j = 0; j < kLanes; ++j) cov[r][c][j] = cov[c][r][j] = sum[k][j] - sum[r][j] * sum[c][j] * inverse[j];
+        float trace[kLanes] = {}, v[NC][kLanes] = {};
+        for (int r = 0; r < NC; ++r) {
+            for (int j = 0; j < kLanes; ++j) trace[j] += cov[r][r][j];
+            for (int c = 0; c < NC; ++c)
+                for (int j = 0; j < kLanes; ++j) v[r][j] += cov[r][c][j] * axis[c];
+        }
+        float vv[kLanes] = {}, vcv[kLanes] = {};
+        for (int r = 0; r < NC; ++r) {
+            float row[kLanes] = {};
+            for (int c = 0; c < NC; ++c)
+                for (int j = 0; j < kLanes; ++j) row[j] += cov[r][c][j] * v[c][j];
+            for (int j = 0; j < kLanes; ++j) {
+                vv[j] += v[r][j] * v[r][j];
+                vcv[j] += v[r][j] * row[j];
             }
-        float trace = 0, v[NC] = {};
-        for (int r = 0; r < NC; ++r) {
-            trace += cov[r][r];
-            for (int c = 0; c < NC; ++c) v[r] += cov[r][c] * axis[c];
         }
-        float vv = 0, vcv = 0;
-        for (int r = 0; r < NC; ++r) {
-            vv += v[r] * v[r];
-            float row = 0;
-            for (int c = 0; c < NC; ++c) row += cov[r][c] * v[c];
-            vcv += v[r] * row;
-        }
-        score[p] += vv > 1e-3f ? trace - vcv / vv : trace;
+        for (int j = 0; j < kLanes; ++j)
+            score[first + j] += vv[j] > 1e-3f ? trace[j] - vcv[j] / vv[j] : trace[j];
     }
 }
 

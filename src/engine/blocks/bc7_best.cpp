@@ -44,22 +44,34 @@ struct Shortlist {
         for (int k = kPolished - 1; k > at; --k) entry[k] = entry[k - 1];
         entry[at] = e;
     }
+    // The error a candidate must stay under to be listed.
+    int bound() const { return entry[kPolished - 1].error; }
 };
 
-inline constexpr std::array<PartitionMasks, 3> kThreeSubsetMasks = {
-    makeSubsetMasks(3, 0), makeSubsetMasks(3, 1), makeSubsetMasks(3, 2)};
+inline constexpr PartitionMasks kSecondOfThreeMasks = makeSubsetMasks(3, 1);
+inline constexpr PartitionMasks kThirdOfThreeMasks = makeSubsetMasks(3, 2);
 
 // The three-subset partitions scored as the two-subset ones are: the
-// spread of each subset off its line.
+// spread of each subset off its line. The first subset's sums are the
+// block's less the other two's, as exact as summing them: every sum is a
+// whole number well inside a float's exact range.
 template <int NC>
 void scoreThreeSubsetPartitions(const Moments<NC>& m, float score[64]) {
     float axis[NC];
     blockAxis<NC>(m.total, axis);
-    PartitionSums<NC> sums;
-    for (const PartitionMasks& masks : kThreeSubsetMasks) {
-        sumsOverSubsets<NC>(m, sums, masks);
-        addLineErrors<NC>(m, sums, 1.0f, axis, score);
+    PartitionSums<NC> second, third;
+    sumsOverSubsets<NC>(m, second, kSecondOfThreeMasks);
+    sumsOverSubsets<NC>(m, third, kThirdOfThreeMasks);
+    float secondScore[64] = {}, thirdScore[64] = {};
+    addLineErrors<NC>(m, second, 1.0f, axis, secondScore);
+    addLineErrors<NC>(m, third, 1.0f, axis, thirdScore);
+    for (int p = 0; p < 64; ++p) {
+        second.count[p] += third.count[p];
+        for (int k = 0; k < Moments<NC>::kCount; ++k) second.sum[k][p] += third.sum[k][p];
     }
+    // Added in the subsets' order, the order every other score sums in.
+    addLineErrors<NC>(m, second, -1.0f, axis, score);
+    for (int p = 0; p < 64; ++p) score[p] = score[p] + secondScore[p] + thirdScore[p];
 }
 
 // Refines one line from its stored end points: least-squares rounds on
@@ -133,31 +145,35 @@ Encoding polished(const Pixels px, Shortlist list, bool opaque) {
 // the quick encoder's block.
 Encoding searchOpaque(const Pixels px) {
     Shortlist list;
-    list.offer(opaqueMode6(px, kOpaque));
     const Moments<3> moments = momentsOf<3>(px);
     const SeparateChannel separate = separateChannel(moments);
-    // Alpha (255) goes into the colour line, where it stays exact.
-    for (int rotation = 1; rotation <= 3; ++rotation) {
-        list.offer(separateAlpha(px, 5, rotation, 0, kScreen));
-        for (int selector = 0; selector < 2; ++selector) {
-            const bool quickOnesChoice = rotation == separate.rotation && selector == separate.selector;
-            list.offer(separateAlpha(px, 4, rotation, selector, quickOnesChoice ? kOpaque : kScreen));
-        }
-    }
     int two[kTwoSubsetPartitions];
     bestPartitions<3>(moments, two, kTwoSubsetPartitions);
-    for (int k = 0; k < kTwoSubsetPartitions; ++k) {
-        list.offer(partitioned<3>(px, 1, two[k], k == 0 ? kOpaque : kScreen));
-        list.offer(partitioned<3>(px, 3, two[k], kScreen));
+    // The likeliest winners first, so that the list's bound is tight
+    // before the long tail of candidates is fitted against it.
+    list.offer(opaqueMode6(px, kOpaque));
+    list.offer(partitioned<3>(px, 1, two[0], kOpaque));
+    list.offer(separateAlpha(px, 4, separate.rotation, separate.selector, kOpaque));
+    list.offer(partitioned<3>(px, 3, two[0], kScreen));
+    // Alpha (255) goes into the colour line, where it stays exact.
+    for (int rotation = 1; rotation <= 3; ++rotation) {
+        list.offer(separateAlpha(px, 5, rotation, 0, kScreen, list.bound()));
+        for (int selector = 0; selector < 2; ++selector)
+            if (rotation != separate.rotation || selector != separate.selector)
+                list.offer(separateAlpha(px, 4, rotation, selector, kScreen, list.bound()));
+    }
+    for (int k = 1; k < kTwoSubsetPartitions; ++k) {
+        list.offer(partitioned<3>(px, 1, two[k], kScreen, list.bound()));
+        list.offer(partitioned<3>(px, 3, two[k], kScreen, list.bound()));
     }
     float score[64] = {};
     scoreThreeSubsetPartitions<3>(moments, score);
     int three[kThreeSubsetPartitions];
     // Mode 0 numbers only the first 16 partitions.
     lowestScored(score, three, kThreeSubsetPartitions, 16);
-    for (int partition : three) list.offer(partitioned<3>(px, 0, partition, kScreen));
+    for (int partition : three) list.offer(partitioned<3>(px, 0, partition, kScreen, list.bound()));
     lowestScored(score, three, kThreeSubsetPartitions);
-    for (int partition : three) list.offer(partitioned<3>(px, 2, partition, kScreen));
+    for (int partition : three) list.offer(partitioned<3>(px, 2, partition, kScreen, list.bound()));
     return polished(px, list, true);
 }
 

@@ -135,11 +135,13 @@ struct FloatEnds {
 inline int clampByte(float v) { return static_cast<int>(std::clamp(v, 0.0f, 255.0f) + 0.5f); }
 
 // Indices for the end points in `line.code` and the exact error the
-// decoder's interpolation leaves.
-template <int NC, int First>
-inline void assignIndices(const Pixels px, const Subset& subset, const EndFormat& f, Line& line) {
-    const int levels = 1 << f.indexBits;
-    const std::uint8_t* weights = bc7Weights(f.indexBits);
+// decoder's interpolation leaves. A caller that keeps the line only below
+// `bound` passes it: the sum stops as soon as it reaches it, most tried
+// end points being worse than the kept ones long before the last pixel.
+template <int NC, int First, int IndexBits>
+inline void assignIndicesOf(const Pixels px, const Subset& subset, const EndFormat& f, Line& line, int bound) {
+    constexpr int levels = 1 << IndexBits;
+    const std::uint8_t* weights = bc7Weights(IndexBits);
     int a[NC], d[NC], dd = 0;
     int palette[16][NC];
     for (int c = 0; c < NC; ++c) {
@@ -156,7 +158,7 @@ inline void assignIndices(const Pixels px, const Subset& subset, const EndFormat
         int dot = 0;
         for (int c = 0; c < NC; ++c) dot += (p[c] - a[c]) * d[c];
         const float t = std::clamp(static_cast<float>(dot) * scale, 0.0f, 64.0f);
-        const int k = kNearest.index[f.indexBits][static_cast<int>(t + 0.5f)];
+        const int k = kNearest.index[IndexBits][static_cast<int>(t + 0.5f)];
         const int other = static_cast<float>(weights[k]) < t ? std::min(k + 1, levels - 1) : std::max(k - 1, 0);
         int errorK = 0, errorOther = 0;
         for (int c = 0; c < NC; ++c) {
@@ -167,8 +169,20 @@ inline void assignIndices(const Pixels px, const Subset& subset, const EndFormat
         const bool takeOther = errorOther < errorK;
         line.index[subset.pixel[i]] = static_cast<std::uint8_t>(takeOther ? other : k);
         total += takeOther ? errorOther : errorK;
+        if (total >= bound) break;
     }
     line.error = total;
+}
+
+// The index count as a constant, so that the palette's loops unroll.
+template <int NC, int First>
+inline void assignIndices(const Pixels px, const Subset& subset, const EndFormat& f, Line& line,
+                          int bound = 1 << 30) {
+    switch (f.indexBits) {
+        case 2: return assignIndicesOf<NC, First, 2>(px, subset, f, line, bound);
+        case 3: return assignIndicesOf<NC, First, 3>(px, subset, f, line, bound);
+        default: return assignIndicesOf<NC, First, 4>(px, subset, f, line, bound);
+    }
 }
 
 template <int NC>
@@ -202,7 +216,7 @@ inline void quantizeAndAssign(const Pixels px, const Subset& subset, const EndFo
     auto tryColumns = [&](int column0, int column1) {
         quantizeEnd<NC>(ends.end[0], f.bits, column0, candidate.code[0]);
         quantizeEnd<NC>(ends.end[1], f.bits, column1, candidate.code[1]);
-        assignIndices<NC, First>(px, subset, f, candidate);
+        assignIndices<NC, First>(px, subset, f, candidate, best.error);
         if (candidate.error < best.error) best = candidate;
     };
     switch (f.pBit) {
@@ -390,7 +404,7 @@ inline bool refitByError(const Pixels px, const Subset& subset, const EndFormat&
             std::memcpy(candidate.code, code, sizeof code);
         }
     }
-    assignIndices<NC, First>(px, subset, f, candidate);
+    assignIndices<NC, First>(px, subset, f, candidate, best.error);
     if (candidate.error >= best.error) return false;
     best = candidate;
     return true;
@@ -419,7 +433,7 @@ bool nudgeEnds(const Pixels px, const Subset& subset, const EndFormat& f, Line& 
     bool improved = false;
     Line candidate = best;
     auto tryCandidate = [&] {
-        assignIndices<NC, First>(px, subset, f, candidate);
+        assignIndices<NC, First>(px, subset, f, candidate, best.error);
         if (candidate.error < best.error) {
             best = candidate;
             improved = true;
@@ -447,9 +461,13 @@ bool nudgeEnds(const Pixels px, const Subset& subset, const EndFormat& f, Line& 
     return improved;
 }
 
+// A fit whose error would reach `bound` is of no use to the caller, who
+// takes any result at or above it as rejected; only a fit without
+// refinement rounds may stop there, since those could bring it lower.
 template <int NC, int First>
-Line fitLine(const Pixels px, const Subset& subset, const EndFormat& f, Effort effort = kFull) {
+Line fitLine(const Pixels px, const Subset& subset, const EndFormat& f, Effort effort = kFull, int bound = 1 << 30) {
     Line best;
+    best.error = bound;
     quantizeAndAssign<NC, First>(px, subset, f, axisEnds<NC, First>(px, subset), effort.thorough, best);
     for (int step = 0; step < effort.refinements && best.error > 0; ++step) {
         if (!refitByError<NC, First>(px, subset, f, best)) break;
@@ -615,7 +633,8 @@ inline Encoding alphaMode6(const Pixels px, Effort effort = kFull) {
 
 // Modes 4 and 5: colour and alpha on separate lines, after swapping alpha
 // with the channel `rotation` names.
-inline Encoding separateAlpha(const Pixels source, int mode, int rotation, int selector, Effort effort = kFull) {
+inline Encoding separateAlpha(const Pixels source, int mode, int rotation, int selector, Effort effort = kFull,
+                              int bound = 1 << 30) {
     const Bc7Mode& m = kBc7Modes[static_cast<std::size_t>(mode)];
     Pixels px;
     std::memcpy(px, source, sizeof px);
@@ -626,9 +645,11 @@ inline Encoding separateAlpha(const Pixels source, int mode, int rotation, int s
     const EndFormat color{m.colorBits, PBit::none, false, colorIndexBits};
     const EndFormat alpha{m.alphaBits, PBit::none, false, alphaIndexBits};
     const Subset all = wholeBlock();
-    const Line colorLine = fitLine<3, 0>(px, all, color, effort);
-    const Line alphaLine = fitLine<1, 3>(px, all, alpha, effort);
     Encoding e;
+    const Line colorLine = fitLine<3, 0>(px, all, color, effort, bound);
+    if (colorLine.error >= bound) return e;
+    const Line alphaLine = fitLine<1, 3>(px, all, alpha, effort, bound - colorLine.error);
+    if (alphaLine.error >= bound - colorLine.error) return e;
     e.mode = mode;
     e.rotation = rotation;
     e.selector = selector;
@@ -641,7 +662,7 @@ inline Encoding separateAlpha(const Pixels source, int mode, int rotation, int s
 // Two or three subsets under `partition`: modes 0 to 3 (opaque) or mode
 // 7 (with alpha).
 template <int NC>
-inline Encoding partitioned(const Pixels px, int mode, int partition, Effort effort) {
+inline Encoding partitioned(const Pixels px, int mode, int partition, Effort effort, int bound = 1 << 30) {
     const Bc7Mode& m = kBc7Modes[static_cast<std::size_t>(mode)];
     const int pBits = m.sharedPBits | m.endpointPBits;
     const EndFormat f{m.colorBits + pBits, m.sharedPBits ? PBit::shared : pBits ? PBit::perEnd : PBit::none, false,
@@ -653,7 +674,11 @@ inline Encoding partitioned(const Pixels px, int mode, int partition, Effort eff
     e.partition = partition;
     e.error = 0;
     for (int s = 0; s < m.subsets; ++s) {
-        const Line line = fitLine<NC, 0>(px, subsets[s], f, effort);
+        const Line line = fitLine<NC, 0>(px, subsets[s], f, effort, bound - e.error);
+        if (line.error >= bound - e.error) {
+            e.error = 1 << 30;
+            return e;
+        }
         takeLine(e, s, line, subsets[s], 0, NC, e.index);
         e.error += line.error;
     }
@@ -764,34 +789,44 @@ inline void sumsOverSubsets(const Moments<NC>& m, PartitionSums<NC>& out,
 
 // Adds to `score` each subset's spread off the line through its mean
 // along the block axis after one power step; `sign` -1 takes the first
-// subset (the block's totals less the second's).
+// subset (the block's totals less the second's). Eight partitions at a
+// time, every step a loop across them, so that the steps run in vector
+// registers; each partition's arithmetic is in the same order as alone.
 template <int NC>
 inline void addLineErrors(const Moments<NC>& m, const PartitionSums<NC>& sums, float sign, const float* axis, float* score) {
-    for (int p = 0; p < 64; ++p) {
-        const float n = sign > 0 ? sums.count[p] : 16.0f - sums.count[p];
-        float sum[Moments<NC>::kCount];
-        for (int k = 0; k < Moments<NC>::kCount; ++k) sum[k] = sign > 0 ? sums.sum[k][p] : m.total[k] - sums.sum[k][p];
-        const float inverse = 1.0f / std::max(n, 1.0f);
-        float cov[NC][NC];
+    constexpr int kLanes = 8;
+    for (int first = 0; first < 64; first += kLanes) {
+        float sum[Moments<NC>::kCount][kLanes], inverse[kLanes];
+        for (int j = 0; j < kLanes; ++j) {
+            const float n = sign > 0 ? sums.count[first + j] : 16.0f - sums.count[first + j];
+            inverse[j] = 1.0f / std::max(n, 1.0f);
+        }
+        for (int k = 0; k < Moments<NC>::kCount; ++k)
+            for (int j = 0; j < kLanes; ++j)
+                sum[k][j] = sign > 0 ? sums.sum[k][first + j] : m.total[k] - sums.sum[k][first + j];
+        float cov[NC][NC][kLanes];
         int k = NC;
         for (int r = 0; r < NC; ++r)
-            for (int c = r; c < NC; ++c) {
-                cov[r][c] = cov[c][r] = sum[k] - sum[r] * sum[c] * inverse;
-                ++k;
+            for (int c = r; c < NC; ++c, ++k)
+                for (int j = 0; j < kLanes; ++j) cov[r][c][j] = cov[c][r][j] = sum[k][j] - sum[r][j] * sum[c][j] * inverse[j];
+        float trace[kLanes] = {}, v[NC][kLanes] = {};
+        for (int r = 0; r < NC; ++r) {
+            for (int j = 0; j < kLanes; ++j) trace[j] += cov[r][r][j];
+            for (int c = 0; c < NC; ++c)
+                for (int j = 0; j < kLanes; ++j) v[r][j] += cov[r][c][j] * axis[c];
+        }
+        float vv[kLanes] = {}, vcv[kLanes] = {};
+        for (int r = 0; r < NC; ++r) {
+            float row[kLanes] = {};
+            for (int c = 0; c < NC; ++c)
+                for (int j = 0; j < kLanes; ++j) row[j] += cov[r][c][j] * v[c][j];
+            for (int j = 0; j < kLanes; ++j) {
+                vv[j] += v[r][j] * v[r][j];
+                vcv[j] += v[r][j] * row[j];
             }
-        float trace = 0, v[NC] = {};
-        for (int r = 0; r < NC; ++r) {
-            trace += cov[r][r];
-            for (int c = 0; c < NC; ++c) v[r] += cov[r][c] * axis[c];
         }
-        float vv = 0, vcv = 0;
-        for (int r = 0; r < NC; ++r) {
-            vv += v[r] * v[r];
-            float row = 0;
-            for (int c = 0; c < NC; ++c) row += cov[r][c] * v[c];
-            vcv += v[r] * row;
-        }
-        score[p] += vv > 1e-3f ? trace - vcv / vv : trace;
+        for (int j = 0; j < kLanes; ++j)
+            score[first + j] += vv[j] > 1e-3f ? trace[j] - vcv[j] / vv[j] : trace[j];
     }
 }
 

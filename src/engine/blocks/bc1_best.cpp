@@ -483,6 +483,40 @@ int errorWithIndices(const Colours& colours, const Candidate& candidate) {
     return error;
 }
 
+// The error of one index's pixels in a channel shown as `shown`, less
+// their squares (the same for every pair of fields).
+int indexError(const IndexSums& sums, int channel, int index, int shown) {
+    return sums.count[index] * shown * shown - 2 * shown * sums.sum[channel][index];
+}
+
+// The closest pair of fields within kChannelReach of `a` and `b` in one
+// channel under fixed indices; the end points' own terms are counted once
+// per field rather than once per pair. Ties keep the pair found first.
+void searchChannel(const IndexSums& sums, Mode mode, int channel, int& a, int& b) {
+    const int bits = kBits[channel], top = (1 << bits) - 1;
+    const int a0 = a, b0 = b;
+    const int aFrom = std::max(0, a0 - kChannelReach), aTo = std::min(top, a0 + kChannelReach);
+    const int bFrom = std::max(0, b0 - kChannelReach), bTo = std::min(top, b0 + kChannelReach);
+    int wideA[2 * kChannelReach + 1], wideB[2 * kChannelReach + 1], errorA[2 * kChannelReach + 1],
+        errorB[2 * kChannelReach + 1];
+    for (int q = aFrom; q <= aTo; ++q)
+        wideA[q - aFrom] = widen(q, bits), errorA[q - aFrom] = indexError(sums, channel, 0, wideA[q - aFrom]);
+    for (int q = bFrom; q <= bTo; ++q)
+        wideB[q - bFrom] = widen(q, bits), errorB[q - bFrom] = indexError(sums, channel, 1, wideB[q - bFrom]);
+    const auto pairError = [&](int ia, int ib) {
+        const int ea = wideA[ia], eb = wideB[ib];
+        if (mode == Mode::Three) return errorA[ia] + errorB[ib] + indexError(sums, channel, 2, (ea + eb) / 2);
+        return errorA[ia] + errorB[ib] + indexError(sums, channel, 2, (2 * ea + eb) / 3) +
+               indexError(sums, channel, 3, (ea + 2 * eb) / 3);
+    };
+    int bestError = pairError(a0 - aFrom, b0 - bFrom);
+    for (int ia = 0; ia <= aTo - aFrom; ++ia)
+        for (int ib = 0; ib <= bTo - bFrom; ++ib) {
+            const int error = pairError(ia, ib);
+            if (error < bestError) bestError = error, a = aFrom + ia, b = bFrom + ib;
+        }
+}
+
 // Each channel's best pair of fields within kChannelReach of the
 // candidate's under its indices, then the indices chosen anew, while that
 // gets closer (`rounds` at most).
@@ -492,16 +526,7 @@ Candidate searchChannels(const Colours& colours, Candidate best, int rounds = 8)
         int first[3], second[3];
         unpack(best.first, first);
         unpack(best.second, second);
-        for (int channel = 0; channel < 3; ++channel) {
-            const int top = (1 << kBits[channel]) - 1;
-            const int a0 = first[channel], b0 = second[channel];
-            int bestError = channelError(sums, best.mode, channel, a0, b0);
-            for (int a = std::max(0, a0 - kChannelReach); a <= std::min(top, a0 + kChannelReach); ++a)
-                for (int b = std::max(0, b0 - kChannelReach); b <= std::min(top, b0 + kChannelReach); ++b) {
-                    const int error = channelError(sums, best.mode, channel, a, b);
-                    if (error < bestError) bestError = error, first[channel] = a, second[channel] = b;
-                }
-        }
+        for (int channel = 0; channel < 3; ++channel) searchChannel(sums, best.mode, channel, first[channel], second[channel]);
         const Candidate next = evaluate(colours, pack(first), pack(second), best.mode);
         if (next.error >= best.error) break;
         best = next;

@@ -207,8 +207,15 @@ void orderAlongAxis(const Colours& colours, int order[16]) {
 // The splits whose least squares end points leave the smallest error
 // before rounding; each is then rounded its own best way. Fewer lose
 // quality on smooth blocks, where rounding decides (32 against 16: 0.03 dB
-// on a wood texture, at half as much time again), more cost time.
-constexpr int kKeptSplits = 32;
+// on a wood texture; 128 against 32, with the closest four refined, 0.05 dB
+// on wood and 0.015 on photographs); splits left past the four closest
+// rounded ones cost little, as rounding rarely brings a split below its
+// least squares error.
+constexpr int kKeptSplits = 128;
+
+// The rounded splits whose neighbourhoods are searched: the closest one's
+// neighbourhood is often a worse place to start than the next few's.
+constexpr int kStarts = 4;
 
 struct Split {
     float error = 1e30f;
@@ -288,8 +295,25 @@ void trySplits(SplitSearch& search, int count) {
 int errorWithIndices(const Colours& colours, const Candidate& candidate);
 Candidate searchChannels(const Colours& colours, Candidate best, int rounds);
 
-// The best of the kept splits of the colours in `order` once in 5-6-5.
-Candidate fitInOrder(const Colours& colours, Mode mode, const int order[16]) {
+// The closest distinct candidates so far, closest first.
+struct Starts {
+    int count = 0;
+    Candidate candidate[kStarts];
+};
+
+bool full(const Starts& starts) { return starts.count == kStarts; }
+
+void keepStart(Starts& starts, const Candidate& candidate) {
+    for (int k = 0; k < starts.count; ++k)
+        if (starts.candidate[k].first == candidate.first && starts.candidate[k].second == candidate.second) return;
+    if (full(starts) && candidate.error >= starts.candidate[kStarts - 1].error) return;
+    int at = full(starts) ? kStarts - 1 : starts.count++;
+    for (; at > 0 && starts.candidate[at - 1].error > candidate.error; --at) starts.candidate[at] = starts.candidate[at - 1];
+    starts.candidate[at] = candidate;
+}
+
+// The closest kept splits of the colours in `order` once in 5-6-5.
+Starts fitInOrder(const Colours& colours, Mode mode, const int order[16]) {
     const Clusters& clusters = mode == Mode::Four ? kFourClusters : kThreeClusters;
     SplitSearch search{clusters, {}, 0, {}};
     for (int k = 0; k < colours.count; ++k)
@@ -303,9 +327,12 @@ Candidate fitInOrder(const Colours& colours, Mode mode, const int order[16]) {
     // indices, each channel's pair of fields searched around them: the
     // rounding that suits the split, which the nearest fields often miss
     // (most of all for colours close together).
-    Candidate best;
+    Starts starts;
     for (const Split& ends : search.kept) {
         if (ends.error >= 1e30f) break;
+        // The splits come in order of their error before rounding, which
+        // the rounded block seldom beats.
+        if (full(starts) && ends.error > static_cast<float>(starts.candidate[kStarts - 1].error)) break;
         Candidate candidate{nearest565(ends.first), nearest565(ends.second), mode, 0, {}};
         std::fill(std::begin(candidate.index), std::end(candidate.index), std::uint8_t{3});  // transparent pixels
         int start = 0;
@@ -314,14 +341,13 @@ Candidate fitInOrder(const Colours& colours, Mode mode, const int order[16]) {
             start = ends.end[g];
         }
         candidate.error = errorWithIndices(colours, candidate);
-        const Candidate searched = searchChannels(colours, candidate, 1);
-        if (searched.error < best.error) best = searched;
+        keepStart(starts, searchChannels(colours, candidate, 1));
     }
-    return best;
+    return starts;
 }
 
 // The splits along the main axis of the colours.
-Candidate clusterFit(const Colours& colours, Mode mode) {
+Starts clusterFit(const Colours& colours, Mode mode) {
     int order[16];
     orderAlongAxis(colours, order);
     return fitInOrder(colours, mode, order);
@@ -457,6 +483,40 @@ int errorWithIndices(const Colours& colours, const Candidate& candidate) {
     return error;
 }
 
+// The error of one index's pixels in a channel shown as `shown`, less
+// their squares (the same for every pair of fields).
+int indexError(const IndexSums& sums, int channel, int index, int shown) {
+    return sums.count[index] * shown * shown - 2 * shown * sums.sum[channel][index];
+}
+
+// The closest pair of fields within kChannelReach of `a` and `b` in one
+// channel under fixed indices; the end points' own terms are counted once
+// per field rather than once per pair. Ties keep the pair found first.
+void searchChannel(const IndexSums& sums, Mode mode, int channel, int& a, int& b) {
+    const int bits = kBits[channel], top = (1 << bits) - 1;
+    const int a0 = a, b0 = b;
+    const int aFrom = std::max(0, a0 - kChannelReach), aTo = std::min(top, a0 + kChannelReach);
+    const int bFrom = std::max(0, b0 - kChannelReach), bTo = std::min(top, b0 + kChannelReach);
+    int wideA[2 * kChannelReach + 1], wideB[2 * kChannelReach + 1], errorA[2 * kChannelReach + 1],
+        errorB[2 * kChannelReach + 1];
+    for (int q = aFrom; q <= aTo; ++q)
+        wideA[q - aFrom] = widen(q, bits), errorA[q - aFrom] = indexError(sums, channel, 0, wideA[q - aFrom]);
+    for (int q = bFrom; q <= bTo; ++q)
+        wideB[q - bFrom] = widen(q, bits), errorB[q - bFrom] = indexError(sums, channel, 1, wideB[q - bFrom]);
+    const auto pairError = [&](int ia, int ib) {
+        const int ea = wideA[ia], eb = wideB[ib];
+        if (mode == Mode::Three) return errorA[ia] + errorB[ib] + indexError(sums, channel, 2, (ea + eb) / 2);
+        return errorA[ia] + errorB[ib] + indexError(sums, channel, 2, (2 * ea + eb) / 3) +
+               indexError(sums, channel, 3, (ea + 2 * eb) / 3);
+    };
+    int bestError = pairError(a0 - aFrom, b0 - bFrom);
+    for (int ia = 0; ia <= aTo - aFrom; ++ia)
+        for (int ib = 0; ib <= bTo - bFrom; ++ib) {
+            const int error = pairError(ia, ib);
+            if (error < bestError) bestError = error, a = aFrom + ia, b = bFrom + ib;
+        }
+}
+
 // Each channel's best pair of fields within kChannelReach of the
 // candidate's under its indices, then the indices chosen anew, while that
 // gets closer (`rounds` at most).
@@ -466,16 +526,7 @@ Candidate searchChannels(const Colours& colours, Candidate best, int rounds = 8)
         int first[3], second[3];
         unpack(best.first, first);
         unpack(best.second, second);
-        for (int channel = 0; channel < 3; ++channel) {
-            const int top = (1 << kBits[channel]) - 1;
-            const int a0 = first[channel], b0 = second[channel];
-            int bestError = channelError(sums, best.mode, channel, a0, b0);
-            for (int a = std::max(0, a0 - kChannelReach); a <= std::min(top, a0 + kChannelReach); ++a)
-                for (int b = std::max(0, b0 - kChannelReach); b <= std::min(top, b0 + kChannelReach); ++b) {
-                    const int error = channelError(sums, best.mode, channel, a, b);
-                    if (error < bestError) bestError = error, first[channel] = a, second[channel] = b;
-                }
-        }
+        for (int channel = 0; channel < 3; ++channel) searchChannel(sums, best.mode, channel, first[channel], second[channel]);
         const Candidate next = evaluate(colours, pack(first), pack(second), best.mode);
         if (next.error >= best.error) break;
         best = next;
@@ -511,23 +562,37 @@ Candidate refitted(const Colours& colours, const Candidate& candidate) {
     return next.error < candidate.error ? next : candidate;
 }
 
-// The closest block of `mode` for the counted colours, starting from the
-// quick block's end points. Its neighbours are searched only while the
-// fitted block's error is below `refineBelow`: one far behind another
-// block rarely catches up.
-Candidate searchBlock(const Colours& colours, Mode mode, std::uint16_t quickFirst, std::uint16_t quickSecond,
-                      int refineBelow = 1 << 30) {
-    Candidate best = evaluate(colours, quickFirst, quickSecond, mode);
-    if (best.error == 0 || colours.count == 0) return best;
-    const Candidate fitted = oneColour(colours) ? singleColourFit(colours, mode, colours.rgb[0]) : clusterFit(colours, mode);
-    if (fitted.error < best.error) best = fitted;
+// A start refitted, then its neighbours searched while that gets closer
+// (only while below `refineBelow`: one far behind another block rarely
+// catches up). A refit from the refined indices can open a new
+// neighbourhood.
+Candidate refined(const Colours& colours, Candidate best, int refineBelow) {
     best = refitted(colours, best);
     if (best.error >= refineBelow) return best;
-    // A refit from the refined indices can open a new neighbourhood.
     for (int round = 0; round < 4 && best.error > 0; ++round) {
         const Candidate next = refine(colours, searchChannels(colours, refitted(colours, refine(colours, best))));
         if (next.error >= best.error) break;
         best = next;
+    }
+    return best;
+}
+
+// The closest block of `mode` for the counted colours: the quick block's
+// end points and the closest splits, each refined.
+Candidate searchBlock(const Colours& colours, Mode mode, std::uint16_t quickFirst, std::uint16_t quickSecond,
+                      int refineBelow = 1 << 30) {
+    const Candidate quick = evaluate(colours, quickFirst, quickSecond, mode);
+    if (quick.error == 0 || colours.count == 0) return quick;
+    if (oneColour(colours)) {
+        const Candidate fitted = singleColourFit(colours, mode, colours.rgb[0]);
+        return refined(colours, fitted.error < quick.error ? fitted : quick, refineBelow);
+    }
+    const Starts starts = clusterFit(colours, mode);
+    // The quick block is refined in place of the closest split when closer.
+    Candidate best = refined(colours, quick.error < starts.candidate[0].error ? quick : starts.candidate[0], refineBelow);
+    for (int k = quick.error < starts.candidate[0].error ? 0 : 1; k < starts.count; ++k) {
+        const Candidate next = refined(colours, starts.candidate[k], refineBelow);
+        if (next.error < best.error) best = next;
     }
     return best;
 }

@@ -2,8 +2,8 @@
 // quality: the colours of a block are ordered along their main direction,
 // every split of that order into the palette's clusters gets its least
 // squares end points, the closest splits get the 5-6-5 fields that suit
-// their own indices, and the best block's neighbouring end points are tried
-// (with refits) until none is closer. The quick block is
+// their own indices, and the neighbouring end points of the closest few
+// (and of the quick block) are tried, with refits, until none is closer. The quick block is
 // one of the candidates, so a Best block is never further from the pixels
 // than the quick one. Errors are measured on the colours a decoder shows
 // (integer steps, as the DDS reader computes them). Deterministic, no

@@ -178,6 +178,22 @@ bool hasOpaquePixel(const std::uint8_t rgba[64]) {
 
 constexpr int kRefinements = 2;
 
+bool oneAlpha(const std::uint8_t alpha[16]) {
+    unsigned differs = 0;  // without branches: the test runs on every block
+    for (int i = 1; i < 16; ++i) differs |= static_cast<unsigned>(alpha[i] != alpha[0]);
+    return differs == 0;
+}
+
+std::array<std::array<std::uint8_t, kBc1BlockBytes>, 256> oneAlphaBlocks() {
+    std::array<std::array<std::uint8_t, kBc1BlockBytes>, 256> blocks{};
+    for (int value = 0; value < 256; ++value) {
+        std::uint8_t alpha[16];
+        std::memset(alpha, value, sizeof alpha);
+        stb_compress_bc4_block(blocks[static_cast<std::size_t>(value)].data(), alpha);
+    }
+    return blocks;
+}
+
 }  // namespace
 
 void encodeTransparentBlock(const std::uint8_t rgba[64], std::uint8_t out[kBc1BlockBytes]) {
@@ -211,6 +227,14 @@ void encodeOpaqueColorBlock(const std::uint8_t rgba[64], std::uint8_t out[kBc1Bl
 void encodeAlphaBlock(const std::uint8_t rgba[64], std::uint8_t out[kBc1BlockBytes]) {
     std::uint8_t alpha[16];
     for (int i = 0; i < 16; ++i) alpha[i] = rgba[4 * i + 3];
+    // Most blocks of a picture with alpha have one alpha throughout (wholly
+    // opaque, wholly clear, or a constant share): their block is looked up,
+    // the very block stb_dxt writes for them, computed once.
+    if (oneAlpha(alpha)) {
+        static const std::array<std::array<std::uint8_t, kBc1BlockBytes>, 256> kOneAlphaBlocks = oneAlphaBlocks();
+        std::memcpy(out, kOneAlphaBlocks[alpha[0]].data(), kBc1BlockBytes);
+        return;
+    }
     stb_compress_bc4_block(out, alpha);
 }
 

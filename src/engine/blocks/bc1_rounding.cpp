@@ -77,7 +77,8 @@ Floats4 pairError(const IndexSums& sums, Floats4 firstField, Floats4 secondField
     return error;
 }
 
-// Per lane, `candidate` where its error is below `bestError`.
+// Per lane, the pair `first`, `second` takes the best pair's place where
+// its `error` is below `bestError`; a tie keeps the pair already held.
 void keepCloser(Floats4 error, Floats4 first, Floats4 second, Floats4& bestError, Floats4& bestFirst,
                 Floats4& bestSecond) {
     const Ints4 closer = error < bestError;

@@ -290,9 +290,11 @@ TEST(Thumbnailer, GiantSparseFilesStayWithinTheirBounds) {
     }
 }
 
-// A file still being written, cut short after the thumbnailer opened it:
-// one line and exit code 1, or a thumbnail if it was quicker; never the
-// end by a signal (a mapped file's vanished pages raise SIGBUS).
+// A file still being written, cut short while the thumbnailer starts: one
+// line and exit code 1, or a thumbnail if it was quicker; never the end by
+// a signal (a mapped file's vanished pages raise SIGBUS). Cut after the
+// thumbnailer opened it, the file changed while it was read; cut before
+// (a slow start, under a sanitizer say), it is simply too short.
 TEST(Thumbnailer, AFileCutShortAfterOpeningEndsInOneLine) {
     TempFolder work;
     const std::string input = work.path + "growing.dds";
@@ -316,7 +318,9 @@ TEST(Thumbnailer, AFileCutShortAfterOpeningEndsInOneLine) {
         EXPECT_EQ(readPng(work.path + "out.png").width, 128);
     } else {
         EXPECT_EQ(WEXITSTATUS(status), 1);
-        EXPECT_EQ(errors, "Error: The file changed while it was read: " + input + "\n");
+        EXPECT_TRUE(errors == "Error: The file changed while it was read: " + input + "\n" ||
+                    errors == "Error: The file ends before the first level's data: " + input + "\n")
+            << errors;
         EXPECT_FALSE(std::filesystem::exists(work.path + "out.png"));
     }
 }

@@ -220,7 +220,8 @@ void encodeOpaqueColorBlock(const std::uint8_t rgba[64], std::uint8_t out[kBc1Bl
     for (int i = 0; i < 16; ++i) opaque[4 * i + 3] = 255;
     stb_compress_dxt_block(out, opaque, 0, STB_DXT_HIGHQUAL);
     // stb rounds its end points channel by channel; rounded together they
-    // come closer (0.08 to 0.15 dB on photographs and wood).
+    // come closer (0.09 to 0.19 dB on photographs and wood, 1 dB on a
+    // smooth gradient).
     roundEndPointsTogether(opaque, out);
 }
 

@@ -14,6 +14,10 @@
 #include "engine/blocks/bc7_encode.h"
 #include "engine/blocks/bc7_tables.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace bc7fit {
 
 // ---------------------------------------------------------------------------
@@ -174,15 +178,157 @@ inline void assignIndicesOf(const Pixels px, const Subset& subset, const EndForm
     line.error = total;
 }
 
+#if defined(__SSE2__)
+// The same choice four pixels at a time, to the same indices and error:
+// every encoder spends most of its time here. A pixel's channels sit in
+// 16-bit lanes, so one multiply-add gives two channels' products; the
+// nearest index and its weight come from multiplications that the tables
+// below check against the weight tables, the projection is the same float
+// arithmetic as one pixel's, and the palette the decoder's interpolation.
+template <int IndexBits>
+struct IndexArithmetic {
+    // Nearest index to a weight w: (w x (levels - 1) + kRound) >> 6.
+    static constexpr int kRound = IndexBits == 4 ? 26 : 31;
+    // Weight of index k: (k x kTimes + kAdd) >> kShift.
+    static constexpr int kTimes = IndexBits == 2 ? 43 : IndexBits == 3 ? 37 : 17;
+    static constexpr int kAdd = IndexBits == 4 ? 2 : 0;
+    static constexpr int kShift = IndexBits == 2 ? 1 : 2;
+    static constexpr bool matchesTables() {
+        const int top = (1 << IndexBits) - 1;
+        for (int k = 0; k <= top; ++k)
+            if ((k * kTimes + kAdd) >> kShift != bc7Weights(IndexBits)[k]) return false;
+        for (int w = 0; w <= 64; ++w)
+            if ((w * top + kRound) >> 6 != kNearest.index[IndexBits][w]) return false;
+        return true;
+    }
+};
+static_assert(IndexArithmetic<2>::matchesTables() && IndexArithmetic<3>::matchesTables() &&
+              IndexArithmetic<4>::matchesTables());
+
+// -1 in the 32-bit lanes of a line's channels.
+template <int NC, int First>
+inline __m128i lineChannels() {
+    auto in = [](int c) { return First <= c && c < First + NC ? -1 : 0; };
+    return _mm_setr_epi32(in(0), in(1), in(2), in(3));
+}
+
+template <int IndexBits>
+inline __m128i weightsOf(__m128i k) {
+    using W = IndexArithmetic<IndexBits>;
+    // k < 16: its 16-bit product stays in the low half of each lane.
+    const __m128i product = _mm_mullo_epi16(k, _mm_set1_epi32(W::kTimes));
+    return _mm_srli_epi32(_mm_add_epi32(product, _mm_set1_epi32(W::kAdd)), W::kShift);
+}
+
+// Four pixels' sums over their channel pairs: lanes 2i and 2i + 1 of the
+// two multiply-adds are pixel i's.
+inline __m128i sumPairs(__m128i firstTwo, __m128i lastTwo) {
+    const __m128 a = _mm_castsi128_ps(firstTwo), b = _mm_castsi128_ps(lastTwo);
+    return _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))),
+                         _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))));
+}
+
+// The squared distance of four pixels (two 16-bit vectors of two pixels)
+// from the palette colour of their weights `w`.
+inline __m128i paletteErrors(__m128i w, __m128i low, __m128i delta, __m128i firstTwo, __m128i lastTwo) {
+    const __m128i w16 = _mm_packs_epi32(w, w);
+    const __m128i pairs = _mm_unpacklo_epi16(w16, w16);
+    const __m128i rounding = _mm_set1_epi16(32);
+    auto errorsOf = [&](__m128i weights, __m128i pixels) {
+        const __m128i shown = _mm_add_epi16(low, _mm_srai_epi16(_mm_add_epi16(_mm_mullo_epi16(weights, delta), rounding), 6));
+        const __m128i e = _mm_sub_epi16(shown, pixels);
+        return _mm_madd_epi16(e, e);
+    };
+    return sumPairs(errorsOf(_mm_unpacklo_epi32(pairs, pairs), firstTwo),
+                    errorsOf(_mm_unpackhi_epi32(pairs, pairs), lastTwo));
+}
+
+inline __m128i choose(__m128i mask, __m128i yes, __m128i no) {
+    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+}
+
+inline int laneSum(__m128i v) {
+    v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+    v = _mm_add_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_cvtsi128_si32(v);
+}
+
+template <int NC, int First, int IndexBits>
+inline void assignIndicesInLanes(const Pixels px, const Subset& subset, const EndFormat& f, Line& line, int bound) {
+    using W = IndexArithmetic<IndexBits>;
+    constexpr int top = (1 << IndexBits) - 1;
+    // Both end points widened, in the line's channels only, as two pixels'
+    // worth of 16-bit lanes.
+    const __m128i channels = _mm_packs_epi32(lineChannels<NC, First>(), lineChannels<NC, First>());
+    const __m128i shift = _mm_cvtsi32_si128(8 - f.bits), back = _mm_cvtsi32_si128(f.bits);
+    auto widened = [&](const int* code) {
+        // A line's first channel is the pixels' channel `First`.
+        const __m128i stored = _mm_slli_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(code)), 4 * First);
+        const __m128i high = _mm_sll_epi32(stored, shift);
+        const __m128i value = _mm_or_si128(high, _mm_srl_epi32(high, back));
+        return _mm_and_si128(_mm_packs_epi32(value, value), channels);
+    };
+    const __m128i low = widened(line.code[0]);
+    const __m128i delta = _mm_sub_epi16(widened(line.code[1]), low);
+    const int lowDotDelta = _mm_cvtsi128_si32(sumPairs(_mm_madd_epi16(low, delta), _mm_setzero_si128()));
+    const int dd = _mm_cvtsi128_si32(sumPairs(_mm_madd_epi16(delta, delta), _mm_setzero_si128()));
+    const __m128 scale = _mm_set1_ps(dd ? 64.0f / static_cast<float>(dd) : 0.0f);
+    const __m128i one = _mm_set1_epi32(1), two = _mm_set1_epi32(2), zero = _mm_setzero_si128();
+    const __m128i topIndex = _mm_set1_epi32(top);
+    alignas(16) std::int32_t chosen[16];
+    const int last = subset.count - 1;
+    int total = 0, assigned = 0;
+    for (int first = 0; first < subset.count; first += 4) {
+        auto pixelPair = [&](int i) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px[subset.pixel[std::min(i, last)]]));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px[subset.pixel[std::min(i + 1, last)]]));
+            return _mm_and_si128(_mm_packs_epi32(a, b), channels);
+        };
+        const __m128i firstTwo = pixelPair(first), lastTwo = pixelPair(first + 2);
+        const __m128i dot = _mm_sub_epi32(sumPairs(_mm_madd_epi16(firstTwo, delta), _mm_madd_epi16(lastTwo, delta)),
+                                          _mm_set1_epi32(lowDotDelta));
+        const __m128 t = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_cvtepi32_ps(dot), scale), _mm_setzero_ps()),
+                                    _mm_set1_ps(64.0f));
+        const __m128i nearestWeight = _mm_cvttps_epi32(_mm_add_ps(t, _mm_set1_ps(0.5f)));
+        const __m128i k = _mm_srai_epi32(
+            _mm_add_epi32(_mm_sub_epi32(_mm_slli_epi32(nearestWeight, IndexBits), nearestWeight), _mm_set1_epi32(W::kRound)), 6);
+        const __m128i weightK = weightsOf<IndexBits>(k);
+        // The neighbour on t's side, held within the index range.
+        const __m128i up = _mm_castps_si128(_mm_cmplt_ps(_mm_cvtepi32_ps(weightK), t));
+        __m128i other = _mm_add_epi32(k, _mm_sub_epi32(_mm_and_si128(up, two), one));
+        other = _mm_add_epi32(other, _mm_cmpgt_epi32(other, topIndex));
+        other = _mm_sub_epi32(other, _mm_cmplt_epi32(other, zero));
+        const __m128i errorK = paletteErrors(weightK, low, delta, firstTwo, lastTwo);
+        const __m128i errorOther = paletteErrors(weightsOf<IndexBits>(other), low, delta, firstTwo, lastTwo);
+        const __m128i takeOther = _mm_cmplt_epi32(errorOther, errorK);
+        _mm_store_si128(reinterpret_cast<__m128i*>(chosen + first), choose(takeOther, other, k));
+        const __m128i counted = _mm_cmplt_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(subset.count - first));
+        total += laneSum(_mm_and_si128(counted, choose(takeOther, errorOther, errorK)));
+        assigned = std::min(first + 4, subset.count);
+        if (total >= bound) break;
+    }
+    for (int i = 0; i < assigned; ++i) line.index[subset.pixel[i]] = static_cast<std::uint8_t>(chosen[i]);
+    line.error = total;
+}
+#endif
+
 // The index count as a constant, so that the palette's loops unroll.
 template <int NC, int First>
 inline void assignIndices(const Pixels px, const Subset& subset, const EndFormat& f, Line& line,
                           int bound = 1 << 30) {
+#if defined(__SSE2__)
+    switch (f.indexBits) {
+        case 2: return assignIndicesInLanes<NC, First, 2>(px, subset, f, line, bound);
+        case 3: return assignIndicesInLanes<NC, First, 3>(px, subset, f, line, bound);
+        default: return assignIndicesInLanes<NC, First, 4>(px, subset, f, line, bound);
+    }
+#else
     switch (f.indexBits) {
         case 2: return assignIndicesOf<NC, First, 2>(px, subset, f, line, bound);
         case 3: return assignIndicesOf<NC, First, 3>(px, subset, f, line, bound);
         default: return assignIndicesOf<NC, First, 4>(px, subset, f, line, bound);
     }
+#endif
 }
 
 template <int NC>

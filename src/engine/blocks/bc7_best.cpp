@@ -205,9 +205,12 @@ void encodeBc7BlockBest(const std::uint8_t rgba[64], std::uint8_t out[kBc7BlockB
     const BlockPixels block = blockPixelsOf(rgba);
     if (block.flat) return storeBlock(flatEncoding(block.px), out);
     if (!block.opaque) return storeBlock(searchWithAlpha(block.px), out);
-    storeBlock(searchOpaque(block.px), out);
+    const Encoding best = searchOpaque(block.px);
+    storeBlock(best, out);
     // A colour line carrying alpha after a rotation holds 255 at both
     // ends; should a fit ever round it off, the quick encoder's block,
-    // which keeps it, is stored instead.
-    if (!decodesOpaque(out)) encodeBc7Block(rgba, out);
+    // which keeps it, is stored instead. The other modes keep alpha 255
+    // by their format.
+    const bool alphaFitted = best.mode == 4 || best.mode == 5;
+    if (alphaFitted && !decodesOpaque(out)) encodeBc7Block(rgba, out);
 }

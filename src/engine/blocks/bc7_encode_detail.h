@@ -978,13 +978,16 @@ inline void addLineErrors(const Moments<NC>& m, const PartitionSums<NC>& sums, f
 
 // The `count` partitions of least score among the first `available`
 // (mode 0 has only 16), best first; ties go to the lower number, so the
-// order never depends on the sort.
+// order never depends on the search. A partition enters the list only
+// below its last entry, so few of the 64 move anything.
 inline void lowestScored(const float score[64], int* best, int count, int available = 64) {
-    int order[64];
-    for (int p = 0; p < available; ++p) order[p] = p;
-    std::partial_sort(order, order + count, order + available,
-                      [&](int a, int b) { return score[a] < score[b] || (score[a] == score[b] && a < b); });
-    std::copy(order, order + count, best);
+    int listed = 0;
+    for (int p = 0; p < available; ++p) {
+        if (listed == count && !(score[p] < score[best[count - 1]])) continue;
+        int at = listed < count ? listed++ : count - 1;
+        for (; at > 0 && score[p] < score[best[at - 1]]; --at) best[at] = best[at - 1];
+        best[at] = p;
+    }
 }
 
 // The `count` two-subset partitions with the smallest estimated error,

@@ -74,29 +74,43 @@ void scoreThreeSubsetPartitions(const Moments<NC>& m, float score[64]) {
     for (int p = 0; p < 64; ++p) score[p] = score[p] + secondScore[p] + thirdScore[p];
 }
 
+// Where a line's polish left it: its error (-1 before the first), and
+// whether least squares moved it no further. The steps go on from there
+// instead of fitting the line again, to the same result.
+struct LineState {
+    int error = -1;
+    bool settled = false;
+};
+
 // Refines one line from its stored end points: least-squares rounds on
 // its indices, then rounds of stepping end points to their neighbours,
 // each kept only when it lowers the error.
 template <int NC, int First>
 int improveLine(const Pixels px, const Subset& subset, const EndFormat& f, Effort effort, int code[2][4],
-                std::uint8_t* index) {
+                std::uint8_t* index, LineState& state) {
     Line line;
     for (int end = 0; end < 2; ++end)
         for (int c = 0; c < NC; ++c) line.code[end][c] = code[end][First + c];
-    assignIndices<NC, First>(px, subset, f, line);
-    for (int step = 0; step < effort.refinements && line.error > 0; ++step)
-        if (!refitByError<NC, First>(px, subset, f, line)) break;
+    if (state.error < 0) {
+        assignIndices<NC, First>(px, subset, f, line);
+    } else {
+        line.error = state.error;
+        for (int i = 0; i < subset.count; ++i) line.index[subset.pixel[i]] = index[subset.pixel[i]];
+    }
+    for (int step = 0; step < effort.refinements && line.error > 0 && !state.settled; ++step)
+        state.settled = !refitByError<NC, First>(px, subset, f, line);
     for (int round = 0; round < effort.nudges && line.error > 0 && nudgeEnds<NC, First>(px, subset, f, line); ++round)
         refitByError<NC, First>(px, subset, f, line);
     for (int end = 0; end < 2; ++end)
         for (int c = 0; c < NC; ++c) code[end][First + c] = line.code[end][c];
     for (int i = 0; i < subset.count; ++i) index[subset.pixel[i]] = line.index[subset.pixel[i]];
+    state.error = line.error;
     return line.error;
 }
 
-// `e` refined in place, every line from where its quick fit left it, so
-// the result is never worse than the candidate.
-void polish(const Pixels source, bool opaque, Effort effort, Encoding& e) {
+// `e` refined in place, every line from where its quick fit (or its last
+// polish) left it, so the result is never worse than the candidate.
+void polish(const Pixels source, bool opaque, Effort effort, Encoding& e, LineState state[3]) {
     const Bc7Mode& m = kBc7Modes[static_cast<std::size_t>(e.mode)];
     if (m.secondIndexBits) {
         Pixels px;
@@ -106,8 +120,8 @@ void polish(const Pixels source, bool opaque, Effort effort, Encoding& e) {
         const EndFormat color{m.colorBits, PBit::none, false, e.selector ? m.secondIndexBits : m.indexBits};
         const EndFormat alpha{m.alphaBits, PBit::none, false, e.selector ? m.indexBits : m.secondIndexBits};
         const Subset all = wholeBlock();
-        e.error = improveLine<3, 0>(px, all, color, effort, e.code[0], e.selector ? e.second : e.index) +
-                  improveLine<1, 3>(px, all, alpha, effort, e.code[0], e.selector ? e.index : e.second);
+        e.error = improveLine<3, 0>(px, all, color, effort, e.code[0], e.selector ? e.second : e.index, state[0]) +
+                  improveLine<1, 3>(px, all, alpha, effort, e.code[0], e.selector ? e.index : e.second, state[1]);
         return;
     }
     const int pBits = m.sharedPBits | m.endpointPBits;
@@ -117,8 +131,8 @@ void polish(const Pixels source, bool opaque, Effort effort, Encoding& e) {
     splitByPartition(m.subsets, e.partition, subsets);
     e.error = 0;
     for (int s = 0; s < m.subsets; ++s)
-        e.error += opaque ? improveLine<3, 0>(source, subsets[s], f, effort, e.code[s], e.index)
-                          : improveLine<4, 0>(source, subsets[s], f, effort, e.code[s], e.index);
+        e.error += opaque ? improveLine<3, 0>(source, subsets[s], f, effort, e.code[s], e.index, state[s])
+                          : improveLine<4, 0>(source, subsets[s], f, effort, e.code[s], e.index, state[s]);
 }
 
 // Least-squares rounds for every candidate on the list, then end point
@@ -126,15 +140,18 @@ void polish(const Pixels source, bool opaque, Effort effort, Encoding& e) {
 // steps gain a few per cent, the costly part of the polish.
 Encoding polished(const Pixels px, Shortlist list, bool opaque) {
     int least = list.entry[0].error;
-    for (Encoding& e : list.entry) {
+    LineState state[kPolished][3];
+    for (int k = 0; k < kPolished; ++k) {
+        Encoding& e = list.entry[k];
         if (e.error == 0 || e.error >= (1 << 30)) continue;
-        polish(px, opaque, kRefine, e);
+        polish(px, opaque, kRefine, e, state[k]);
         least = std::min(least, e.error);
     }
     Encoding best = list.entry[0];
-    for (Encoding& e : list.entry) {
+    for (int k = 0; k < kPolished; ++k) {
+        Encoding& e = list.entry[k];
         if (e.error >= (1 << 30)) continue;
-        if (e.error > 0 && e.error <= least + least / 2) polish(px, opaque, kStep, e);
+        if (e.error > 0 && e.error <= least + least / 2) polish(px, opaque, kStep, e, state[k]);
         if (e.error < best.error) best = e;
     }
     return best;

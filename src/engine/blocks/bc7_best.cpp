@@ -13,6 +13,17 @@ namespace {
 
 using namespace bc7fit;
 
+// The searches run their partition sums and scores across 64 partitions
+// in vector registers: where the processor has 256-bit ones, a second
+// copy of each search uses them, chosen when the program loads. Both
+// copies do the same arithmetic in the same order (no fused multiply-add),
+// so a block's bytes do not depend on the processor.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define TOVREL_WIDE_VECTORS __attribute__((target_clones("avx2", "default"), flatten))
+#else
+#define TOVREL_WIDE_VECTORS
+#endif
+
 // Partitions fitted, chosen by the line estimate: two-subset ones for
 // modes 1 and 3 (7 with alpha), three-subset ones for modes 0 and 2. The
 // estimate's first choice is right for about half the blocks; eight of
@@ -160,7 +171,7 @@ Encoding polished(const Pixels px, Shortlist list, bool opaque) {
 // Every candidate the quick encoder would try is among these, fitted with
 // its effort, and polishing never loses, so the result is never behind
 // the quick encoder's block.
-Encoding searchOpaque(const Pixels px) {
+TOVREL_WIDE_VECTORS Encoding searchOpaque(const Pixels px) {
     Shortlist list;
     const Moments<3> moments = momentsOf<3>(px);
     const SeparateChannel separate = separateChannel(moments);
@@ -194,7 +205,7 @@ Encoding searchOpaque(const Pixels px) {
     return polished(px, list, true);
 }
 
-Encoding searchWithAlpha(const Pixels px) {
+TOVREL_WIDE_VECTORS Encoding searchWithAlpha(const Pixels px) {
     Shortlist list;
     list.offer(alphaMode6(px, kFull));
     for (int rotation = 0; rotation < 4; ++rotation) {

@@ -177,22 +177,28 @@ TOVREL_WIDE_VECTORS Encoding searchOpaque(const Pixels px) {
     const SeparateChannel separate = separateChannel(moments);
     int two[kTwoSubsetPartitions];
     bestPartitions<3>(moments, two, kTwoSubsetPartitions);
+    // Modes 1 and 3 fit the same two subsets, and modes 4 and 5 the same
+    // rotated block: each set of pixels has its axis worked out once.
+    SubsetAxes<3, 0> twoSubsets[kTwoSubsetPartitions];
+    for (int k = 0; k < kTwoSubsetPartitions; ++k) twoSubsets[k] = partitionAxes<3>(2, two[k]);
+    RotatedBlock rotated[4];
+    for (int rotation = 1; rotation <= 3; ++rotation) rotated[rotation] = rotatedBlock(px, rotation);
     // The likeliest winners first, so that the list's bound is tight
     // before the long tail of candidates is fitted against it.
     list.offer(opaqueMode6(px, kOpaque));
-    list.offer(partitioned<3>(px, 1, two[0], kOpaque));
-    list.offer(separateAlpha(px, 4, separate.rotation, separate.selector, kOpaque));
-    list.offer(partitioned<3>(px, 3, two[0], kScreen));
+    list.offer(partitionedOn<3>(px, 1, two[0], twoSubsets[0], kOpaque));
+    list.offer(separateAlphaOn(rotated[separate.rotation], 4, separate.selector, kOpaque));
+    list.offer(partitionedOn<3>(px, 3, two[0], twoSubsets[0], kScreen));
     // Alpha (255) goes into the colour line, where it stays exact.
     for (int rotation = 1; rotation <= 3; ++rotation) {
-        list.offer(separateAlpha(px, 5, rotation, 0, kScreen, list.bound()));
+        list.offer(separateAlphaOn(rotated[rotation], 5, 0, kScreen, list.bound()));
         for (int selector = 0; selector < 2; ++selector)
             if (rotation != separate.rotation || selector != separate.selector)
-                list.offer(separateAlpha(px, 4, rotation, selector, kScreen, list.bound()));
+                list.offer(separateAlphaOn(rotated[rotation], 4, selector, kScreen, list.bound()));
     }
     for (int k = 1; k < kTwoSubsetPartitions; ++k) {
-        list.offer(partitioned<3>(px, 1, two[k], kScreen, list.bound()));
-        list.offer(partitioned<3>(px, 3, two[k], kScreen, list.bound()));
+        list.offer(partitionedOn<3>(px, 1, two[k], twoSubsets[k], kScreen, list.bound()));
+        list.offer(partitionedOn<3>(px, 3, two[k], twoSubsets[k], kScreen, list.bound()));
     }
     float score[64] = {};
     scoreThreeSubsetPartitions<3>(moments, score);

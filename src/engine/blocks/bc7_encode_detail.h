@@ -611,16 +611,41 @@ bool nudgeEnds(const Pixels px, const Subset& subset, const EndFormat& f, Line& 
 // takes any result at or above it as rejected; only a fit without
 // refinement rounds may stop there, since those could bring it lower.
 template <int NC, int First>
-Line fitLine(const Pixels px, const Subset& subset, const EndFormat& f, Effort effort = kFull, int bound = 1 << 30) {
+Line fitLineFrom(const Pixels px, const Subset& subset, const FloatEnds<NC>& axis, const EndFormat& f, Effort effort,
+                 int bound) {
     Line best;
     best.error = bound;
-    quantizeAndAssign<NC, First>(px, subset, f, axisEnds<NC, First>(px, subset), effort.thorough, best);
+    quantizeAndAssign<NC, First>(px, subset, f, axis, effort.thorough, best);
     for (int step = 0; step < effort.refinements && best.error > 0; ++step) {
         if (!refitByError<NC, First>(px, subset, f, best)) break;
     }
     for (int round = 0; round < effort.nudges && nudgeEnds<NC, First>(px, subset, f, best); ++round)
         refitByError<NC, First>(px, subset, f, best);
     return best;
+}
+
+template <int NC, int First>
+Line fitLine(const Pixels px, const Subset& subset, const EndFormat& f, Effort effort = kFull, int bound = 1 << 30) {
+    return fitLineFrom<NC, First>(px, subset, axisEnds<NC, First>(px, subset), f, effort, bound);
+}
+
+// The subsets of one split of a block (the whole block, or a partition),
+// each with its axis end points once they are asked for: every mode that
+// fits the same pixels starts from the same axis, worked out once.
+template <int NC, int First>
+struct SubsetAxes {
+    Subset subset[3];
+    FloatEnds<NC> axis[3];
+    bool known[3] = {};
+};
+
+template <int NC, int First>
+const FloatEnds<NC>& axisOf(const Pixels px, SubsetAxes<NC, First>& axes, int s) {
+    if (!axes.known[s]) {
+        axes.axis[s] = axisEnds<NC, First>(px, axes.subset[s]);
+        axes.known[s] = true;
+    }
+    return axes.axis[s];
 }
 
 // ---------------------------------------------------------------------------
@@ -777,27 +802,43 @@ inline Encoding alphaMode6(const Pixels px, Effort effort = kFull) {
     return e;
 }
 
-// Modes 4 and 5: colour and alpha on separate lines, after swapping alpha
-// with the channel `rotation` names.
-inline Encoding separateAlpha(const Pixels source, int mode, int rotation, int selector, Effort effort = kFull,
-                              int bound = 1 << 30) {
-    const Bc7Mode& m = kBc7Modes[static_cast<std::size_t>(mode)];
+// The block with alpha swapped with the channel `rotation` names (none
+// for 0), and its colour and alpha lines' axes as modes 4 and 5 ask for
+// them.
+struct RotatedBlock {
+    int rotation = 0;
     Pixels px;
-    std::memcpy(px, source, sizeof px);
+    SubsetAxes<3, 0> colour;
+    SubsetAxes<1, 3> alpha;
+};
+
+inline RotatedBlock rotatedBlock(const Pixels source, int rotation) {
+    RotatedBlock block;
+    block.rotation = rotation;
+    std::memcpy(block.px, source, sizeof block.px);
     if (rotation)
-        for (auto& pixel : px) std::swap(pixel[3], pixel[rotation - 1]);
+        for (auto& pixel : block.px) std::swap(pixel[3], pixel[rotation - 1]);
+    block.colour.subset[0] = block.alpha.subset[0] = wholeBlock();
+    return block;
+}
+
+// Modes 4 and 5: colour and alpha on separate lines of a rotated block.
+inline Encoding separateAlphaOn(RotatedBlock& block, int mode, int selector, Effort effort = kFull,
+                                int bound = 1 << 30) {
+    const Bc7Mode& m = kBc7Modes[static_cast<std::size_t>(mode)];
     const int colorIndexBits = selector ? m.secondIndexBits : m.indexBits;
     const int alphaIndexBits = selector ? m.indexBits : m.secondIndexBits;
     const EndFormat color{m.colorBits, PBit::none, false, colorIndexBits};
     const EndFormat alpha{m.alphaBits, PBit::none, false, alphaIndexBits};
-    const Subset all = wholeBlock();
+    const Subset& all = block.colour.subset[0];
     Encoding e;
-    const Line colorLine = fitLine<3, 0>(px, all, color, effort, bound);
+    const Line colorLine = fitLineFrom<3, 0>(block.px, all, axisOf(block.px, block.colour, 0), color, effort, bound);
     if (colorLine.error >= bound) return e;
-    const Line alphaLine = fitLine<1, 3>(px, all, alpha, effort, bound - colorLine.error);
+    const Line alphaLine =
+        fitLineFrom<1, 3>(block.px, all, axisOf(block.px, block.alpha, 0), alpha, effort, bound - colorLine.error);
     if (alphaLine.error >= bound - colorLine.error) return e;
     e.mode = mode;
-    e.rotation = rotation;
+    e.rotation = block.rotation;
     e.selector = selector;
     takeLine(e, 0, colorLine, all, 0, 3, selector ? e.second : e.index);
     takeLine(e, 0, alphaLine, all, 3, 1, selector ? e.index : e.second);
@@ -805,33 +846,53 @@ inline Encoding separateAlpha(const Pixels source, int mode, int rotation, int s
     return e;
 }
 
-// Two or three subsets under `partition`: modes 0 to 3 (opaque) or mode
-// 7 (with alpha).
+inline Encoding separateAlpha(const Pixels source, int mode, int rotation, int selector, Effort effort = kFull,
+                              int bound = 1 << 30) {
+    RotatedBlock block = rotatedBlock(source, rotation);
+    return separateAlphaOn(block, mode, selector, effort, bound);
+}
+
+// A partition's subsets, for the modes of its subset count.
 template <int NC>
-inline Encoding partitioned(const Pixels px, int mode, int partition, Effort effort, int bound = 1 << 30) {
+inline SubsetAxes<NC, 0> partitionAxes(int subsets, int partition) {
+    SubsetAxes<NC, 0> axes;
+    splitByPartition(subsets, partition, axes.subset);
+    return axes;
+}
+
+// Two or three subsets under `partition` (whose subsets `axes` holds):
+// modes 0 to 3 (opaque) or mode 7 (with alpha).
+template <int NC>
+inline Encoding partitionedOn(const Pixels px, int mode, int partition, SubsetAxes<NC, 0>& axes, Effort effort,
+                              int bound = 1 << 30) {
     const Bc7Mode& m = kBc7Modes[static_cast<std::size_t>(mode)];
     const int pBits = m.sharedPBits | m.endpointPBits;
     const EndFormat f{m.colorBits + pBits, m.sharedPBits ? PBit::shared : pBits ? PBit::perEnd : PBit::none, false,
                       m.indexBits};
-    Subset subsets[3];
-    splitByPartition(m.subsets, partition, subsets);
     Encoding e;
     e.mode = mode;
     e.partition = partition;
     e.error = 0;
     for (int s = 0; s < m.subsets; ++s) {
-        const Line line = fitLine<NC, 0>(px, subsets[s], f, effort, bound - e.error);
+        const Subset& subset = axes.subset[s];
+        const Line line = fitLineFrom<NC, 0>(px, subset, axisOf(px, axes, s), f, effort, bound - e.error);
         if (line.error >= bound - e.error) {
             e.error = 1 << 30;
             return e;
         }
-        takeLine(e, s, line, subsets[s], 0, NC, e.index);
+        takeLine(e, s, line, subset, 0, NC, e.index);
         e.error += line.error;
     }
     if (NC == 3)
         for (auto& subset : e.code)
             for (auto& end : subset) end[3] = 255;
     return e;
+}
+
+template <int NC>
+inline Encoding partitioned(const Pixels px, int mode, int partition, Effort effort, int bound = 1 << 30) {
+    SubsetAxes<NC, 0> axes = partitionAxes<NC>(kBc7Modes[static_cast<std::size_t>(mode)].subsets, partition);
+    return partitionedOn<NC>(px, mode, partition, axes, effort, bound);
 }
 
 // ---------------------------------------------------------------------------

@@ -994,6 +994,14 @@ inline void sumsOverSubsets(const Moments<NC>& m, PartitionSums<NC>& out,
     }
 }
 
+// Eight floats, one per partition, in one 256-bit register or two
+// 128-bit ones.
+using Lanes8 = float __attribute__((vector_size(32)));
+
+// Through a reference: a function returning a 256-bit vector would
+// differ in its calling convention between the two copies of a search.
+inline void loadLanes(Lanes8& v, const float* from) { std::memcpy(&v, from, sizeof v); }
+
 // Adds to `score` each subset's spread off the line through its mean
 // along the block axis after one power step; `sign` -1 takes the first
 // subset (the block's totals less the second's). Eight partitions at a
@@ -1001,39 +1009,37 @@ inline void sumsOverSubsets(const Moments<NC>& m, PartitionSums<NC>& out,
 // registers; each partition's arithmetic is in the same order as alone.
 template <int NC>
 inline void addLineErrors(const Moments<NC>& m, const PartitionSums<NC>& sums, float sign, const float* axis, float* score) {
-    constexpr int kLanes = 8;
-    for (int first = 0; first < 64; first += kLanes) {
-        float sum[Moments<NC>::kCount][kLanes], inverse[kLanes];
-        for (int j = 0; j < kLanes; ++j) {
-            const float n = sign > 0 ? sums.count[first + j] : 16.0f - sums.count[first + j];
-            inverse[j] = 1.0f / std::max(n, 1.0f);
+    constexpr int kCount = Moments<NC>::kCount;
+    const Lanes8 one = Lanes8{} + 1.0f, all = Lanes8{} + 16.0f;
+    for (int first = 0; first < 64; first += 8) {
+        Lanes8 sum[kCount], second, s, scoreSoFar;
+        loadLanes(second, sums.count + first);
+        const Lanes8 n = sign > 0 ? second : all - second;
+        const Lanes8 inverse = one / (n < one ? one : n);
+        for (int k = 0; k < kCount; ++k) {
+            loadLanes(s, sums.sum[k] + first);
+            sum[k] = sign > 0 ? s : m.total[k] - s;
         }
-        for (int k = 0; k < Moments<NC>::kCount; ++k)
-            for (int j = 0; j < kLanes; ++j)
-                sum[k][j] = sign > 0 ? sums.sum[k][first + j] : m.total[k] - sums.sum[k][first + j];
-        float cov[NC][NC][kLanes];
+        Lanes8 cov[NC][NC];
         int k = NC;
         for (int r = 0; r < NC; ++r)
-            for (int c = r; c < NC; ++c, ++k)
-                for (int j = 0; j < kLanes; ++j) cov[r][c][j] = cov[c][r][j] = sum[k][j] - sum[r][j] * sum[c][j] * inverse[j];
-        float trace[kLanes] = {}, v[NC][kLanes] = {};
+            for (int c = r; c < NC; ++c, ++k) cov[r][c] = cov[c][r] = sum[k] - sum[r] * sum[c] * inverse;
+        Lanes8 trace = {}, v[NC] = {};
         for (int r = 0; r < NC; ++r) {
-            for (int j = 0; j < kLanes; ++j) trace[j] += cov[r][r][j];
-            for (int c = 0; c < NC; ++c)
-                for (int j = 0; j < kLanes; ++j) v[r][j] += cov[r][c][j] * axis[c];
+            trace += cov[r][r];
+            for (int c = 0; c < NC; ++c) v[r] += cov[r][c] * axis[c];
         }
-        float vv[kLanes] = {}, vcv[kLanes] = {};
+        Lanes8 vv = {}, vcv = {};
         for (int r = 0; r < NC; ++r) {
-            float row[kLanes] = {};
-            for (int c = 0; c < NC; ++c)
-                for (int j = 0; j < kLanes; ++j) row[j] += cov[r][c][j] * v[c][j];
-            for (int j = 0; j < kLanes; ++j) {
-                vv[j] += v[r][j] * v[r][j];
-                vcv[j] += v[r][j] * row[j];
-            }
+            Lanes8 row = {};
+            for (int c = 0; c < NC; ++c) row += cov[r][c] * v[c];
+            vv += v[r] * v[r];
+            vcv += v[r] * row;
         }
-        for (int j = 0; j < kLanes; ++j)
-            score[first + j] += vv[j] > 1e-3f ? trace[j] - vcv[j] / vv[j] : trace[j];
+        const Lanes8 spread = vv > 1e-3f ? trace - vcv / vv : trace;
+        loadLanes(scoreSoFar, score + first);
+        const Lanes8 total = scoreSoFar + spread;
+        std::memcpy(score + first, &total, sizeof total);
     }
 }
 

@@ -277,7 +277,7 @@ inline void assignIndicesInLanes(const Pixels px, const Subset& subset, const En
     const __m128i topIndex = _mm_set1_epi32(top);
     alignas(16) std::int32_t chosen[16];
     const int last = subset.count - 1;
-    int total = 0, assigned = 0;
+    int total = 0;
     for (int first = 0; first < subset.count; first += 4) {
         auto pixelPair = [&](int i) {
             const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px[subset.pixel[std::min(i, last)]]));
@@ -304,11 +304,19 @@ inline void assignIndicesInLanes(const Pixels px, const Subset& subset, const En
         _mm_store_si128(reinterpret_cast<__m128i*>(chosen + first), choose(takeOther, other, k));
         const __m128i counted = _mm_cmplt_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(subset.count - first));
         total += laneSum(_mm_and_si128(counted, choose(takeOther, errorOther, errorK)));
-        assigned = std::min(first + 4, subset.count);
         if (total >= bound) break;
     }
-    for (int i = 0; i < assigned; ++i) line.index[subset.pixel[i]] = static_cast<std::uint8_t>(chosen[i]);
     line.error = total;
+    // A line at or above its bound is rejected, its indices never read.
+    if (total >= bound) return;
+    if (subset.count == 16) {
+        // The whole block, its pixels in order.
+        const __m128i* lanes = reinterpret_cast<const __m128i*>(chosen);
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(lanes[0], lanes[1]), _mm_packs_epi32(lanes[2], lanes[3]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(line.index), bytes);
+        return;
+    }
+    for (int i = 0; i < subset.count; ++i) line.index[subset.pixel[i]] = static_cast<std::uint8_t>(chosen[i]);
 }
 #endif
 
@@ -666,8 +674,11 @@ struct BitWriter {
 };
 
 inline void put(BitWriter& w, int value, int count) {
-    for (int i = 0; i < count; ++i, ++w.position)
-        w.word[w.position >> 6] |= static_cast<std::uint64_t>(value >> i & 1) << (w.position & 63);
+    const std::uint64_t bits = static_cast<std::uint64_t>(value) & ((std::uint64_t{1} << count) - 1);
+    const int at = w.position & 63;
+    w.word[w.position >> 6] |= bits << at;
+    if (at + count > 64) w.word[(w.position >> 6) + 1] |= bits >> (64 - at);
+    w.position += count;
 }
 
 // The anchor pixel of each subset has no top index bit: where its index
@@ -968,6 +979,14 @@ constexpr PartitionMasks makeSubsetMasks(int subsets, int subset) {
 
 inline constexpr PartitionMasks kSecondSubsetMasks = makeSubsetMasks(2, 1);
 
+// Eight floats, one per partition, in one 256-bit register or two
+// 128-bit ones.
+using Lanes8 = float __attribute__((vector_size(32)));
+
+// Through a reference: a function returning a 256-bit vector would
+// differ in its calling convention between the two copies of a search.
+inline void loadLanes(Lanes8& v, const float* from) { std::memcpy(&v, from, sizeof v); }
+
 // For all 64 partitions at once, position p of each array being partition
 // p, so that the loops run across partitions in vector registers: the
 // sums over one subset (the second, unless other masks are given).
@@ -980,27 +999,23 @@ struct PartitionSums {
 template <int NC>
 inline void sumsOverSubsets(const Moments<NC>& m, PartitionSums<NC>& out,
                             const PartitionMasks& masks = kSecondSubsetMasks) {
-    // Pixel by pixel, each sum gathering in the pixels' order as a sum
-    // per partition would; the inner loops run across partitions.
-    std::fill(std::begin(out.count), std::end(out.count), 0.0f);
-    for (auto& row : out.sum) std::fill(std::begin(row), std::end(row), 0.0f);
-    for (int i = 0; i < 16; ++i) {
-        const std::array<float, 64>& mask = masks[static_cast<std::size_t>(i)];
-        for (int p = 0; p < 64; ++p) out.count[p] += mask[static_cast<std::size_t>(p)];
-        for (int k = 0; k < Moments<NC>::kCount; ++k) {
-            const float v = m.pixel[k][i];
-            for (int p = 0; p < 64; ++p) out.sum[k][p] += v * mask[static_cast<std::size_t>(p)];
+    // One quantity at a time, its 64 sums held in eight vectors while the
+    // 16 pixels go by. Every product is a whole number well inside a
+    // float's exact range, so the sums do not depend on their order.
+    auto sumOver = [&masks](const float* value, float* to) {
+        Lanes8 sum[8] = {}, mask;
+        for (int i = 0; i < 16; ++i) {
+            const float v = value ? value[i] : 1.0f;
+            for (int j = 0; j < 8; ++j) {
+                loadLanes(mask, masks[static_cast<std::size_t>(i)].data() + 8 * j);
+                sum[j] += v * mask;
+            }
         }
-    }
+        std::memcpy(to, sum, sizeof sum);
+    };
+    sumOver(nullptr, out.count);
+    for (int k = 0; k < Moments<NC>::kCount; ++k) sumOver(m.pixel[k], out.sum[k]);
 }
-
-// Eight floats, one per partition, in one 256-bit register or two
-// 128-bit ones.
-using Lanes8 = float __attribute__((vector_size(32)));
-
-// Through a reference: a function returning a 256-bit vector would
-// differ in its calling convention between the two copies of a search.
-inline void loadLanes(Lanes8& v, const float* from) { std::memcpy(&v, from, sizeof v); }
 
 // Adds to `score` each subset's spread off the line through its mean
 // along the block axis after one power step; `sign` -1 takes the first

@@ -31,6 +31,12 @@ using namespace bc7fit;
 constexpr int kTwoSubsetPartitions = 8;
 constexpr int kThreeSubsetPartitions = 2;
 constexpr int kAlphaPartitions = 6;
+// The error (summed squares) of the closest candidate so far at or below
+// which no three-subset partition is tried: a mean of about 4 per channel
+// and pixel. Below it they won too seldom to move any picture tried by
+// more than a hundredth of a dB, and skipping them saves 12 to 15 % of
+// the time on photographs and wood.
+constexpr int kThreeSubsetsWorthTrying = 200;
 // Opaque candidates beyond the quick encoder's are ranked after a fit
 // without least-squares rounds, which costs a third of one with them.
 constexpr Effort kScreen{0, false};
@@ -200,6 +206,9 @@ TOVREL_WIDE_VECTORS Encoding searchOpaque(const Pixels px) {
         list.offer(partitionedOn<3>(px, 1, two[k], twoSubsets[k], kScreen, list.bound()));
         list.offer(partitionedOn<3>(px, 3, two[k], twoSubsets[k], kScreen, list.bound()));
     }
+    // Three subsets pay only where the closest block so far is still well
+    // off; the search for their partitions costs as much as the fits.
+    if (list.entry[0].error <= kThreeSubsetsWorthTrying) return polished(px, list, true);
     float score[64] = {};
     scoreThreeSubsetPartitions<3>(moments, score);
     int three[kThreeSubsetPartitions];

@@ -18,7 +18,9 @@ using namespace bc7fit;
 // copy of each search uses them, chosen when the program loads. Both
 // copies do the same arithmetic in the same order (no fused multiply-add),
 // so a block's bytes do not depend on the processor.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// Sanitizer builds keep one copy: the loader picks a copy before their
+// runtime has started.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
 #define TOVREL_WIDE_VECTORS __attribute__((target_clones("avx2", "default"), flatten))
 #else
 #define TOVREL_WIDE_VECTORS

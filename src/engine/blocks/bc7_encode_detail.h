@@ -402,18 +402,31 @@ inline void quantizeAndAssign(const Pixels px, const Subset& subset, const EndFo
     }
 }
 
+// Eight floats (eight partitions, or eight pixels) in one 256-bit register
+// or two 128-bit ones.
+using Lanes8 = float __attribute__((vector_size(32)));
+
+// Through a reference: a function returning a 256-bit vector would
+// differ in its calling convention between the two copies of a search.
+inline void loadLanes(Lanes8& v, const float* from) { std::memcpy(&v, from, sizeof v); }
+
 // End points from the principal axis: the extremes of the pixels'
-// projections onto it through their mean.
+// projections onto it through their mean. The projections run eight
+// pixels at a time, each in the order one pixel's would.
 template <int NC, int First>
 FloatEnds<NC> axisEnds(const Pixels px, const Subset& subset) {
+    // The subset's channels as floats, a row per channel, zero past its end.
+    alignas(32) float row[NC][16] = {};
+    for (int i = 0; i < subset.count; ++i)
+        for (int c = 0; c < NC; ++c) row[c][i] = static_cast<float>(px[subset.pixel[i]][First + c]);
     float mean[NC] = {};
     for (int i = 0; i < subset.count; ++i)
-        for (int c = 0; c < NC; ++c) mean[c] += static_cast<float>(px[subset.pixel[i]][First + c]);
+        for (int c = 0; c < NC; ++c) mean[c] += row[c][i];
     for (float& m : mean) m /= static_cast<float>(subset.count);
     float cov[NC][NC] = {};
     for (int i = 0; i < subset.count; ++i) {
         float d[NC];
-        for (int c = 0; c < NC; ++c) d[c] = static_cast<float>(px[subset.pixel[i]][First + c]) - mean[c];
+        for (int c = 0; c < NC; ++c) d[c] = row[c][i] - mean[c];
         for (int r = 0; r < NC; ++r)
             for (int c = 0; c < NC; ++c) cov[r][c] += d[r] * d[c];
     }
@@ -435,14 +448,27 @@ FloatEnds<NC> axisEnds(const Pixels px, const Subset& subset) {
     float norm = 0;
     for (float v : axis) norm += v * v;
     float low = 0, high = 0;
-    if (norm > 0.0f)
-        for (int i = 0; i < subset.count; ++i) {
-            float t = 0;
-            for (int c = 0; c < NC; ++c) t += (static_cast<float>(px[subset.pixel[i]][First + c]) - mean[c]) * axis[c];
+    if (norm > 0.0f) {
+        // Pixels past the subset's end project to 0, which moves neither
+        // extreme: both start there.
+        Lanes8 lowest = {}, highest = {}, value;
+        for (int first = 0; first < subset.count; first += 8) {
+            Lanes8 t = {};
+            for (int c = 0; c < NC; ++c) {
+                loadLanes(value, row[c] + first);
+                t += (value - mean[c]) * axis[c];
+            }
             t /= norm;
-            low = std::min(low, t);
-            high = std::max(high, t);
+            for (int j = 0; j < 8; ++j)
+                if (first + j >= subset.count) t[j] = 0.0f;
+            lowest = t < lowest ? t : lowest;
+            highest = t > highest ? t : highest;
         }
+        for (int j = 0; j < 8; ++j) {
+            low = std::min(low, lowest[j]);
+            high = std::max(high, highest[j]);
+        }
+    }
     FloatEnds<NC> ends;
     for (int c = 0; c < NC; ++c) {
         ends.end[0][c] = mean[c] + low * axis[c];
@@ -978,14 +1004,6 @@ constexpr PartitionMasks makeSubsetMasks(int subsets, int subset) {
 }
 
 inline constexpr PartitionMasks kSecondSubsetMasks = makeSubsetMasks(2, 1);
-
-// Eight floats, one per partition, in one 256-bit register or two
-// 128-bit ones.
-using Lanes8 = float __attribute__((vector_size(32)));
-
-// Through a reference: a function returning a 256-bit vector would
-// differ in its calling convention between the two copies of a search.
-inline void loadLanes(Lanes8& v, const float* from) { std::memcpy(&v, from, sizeof v); }
 
 // For all 64 partitions at once, position p of each array being partition
 // p, so that the loops run across partitions in vector registers: the

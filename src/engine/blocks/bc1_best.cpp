@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
+#include "engine/blocks/bc1_lanes.h"
 #include "engine/blocks/block_decode.h"
 
 namespace {
+
+using bc1lanes::Floats4;
+using bc1lanes::Ints4;
 
 // Four colours (first end point above the second) or three and
 // transparent black (first not above the second).
@@ -19,16 +24,20 @@ struct Colours {
     int count = 0;
     int rgb[16][3]{};
     int position[16]{};  // where each sits in the block
-    bool counted[16]{};
+    // The same colours four to a vector, channel by channel (lanes past
+    // `count` hold 0), for the search of each one's nearest palette entry.
+    Floats4 lanes[3][4]{};
 };
 
 Colours countedColours(const std::uint8_t rgba[64], bool opaqueOnly) {
     Colours colours;
     for (int i = 0; i < 16; ++i) {
         if (opaqueOnly && rgba[4 * i + 3] < kOpaqueFrom) continue;
-        for (int c = 0; c < 3; ++c) colours.rgb[colours.count][c] = rgba[4 * i + c];
+        for (int c = 0; c < 3; ++c) {
+            colours.rgb[colours.count][c] = rgba[4 * i + c];
+            colours.lanes[c][colours.count / 4][colours.count % 4] = static_cast<float>(rgba[4 * i + c]);
+        }
         colours.position[colours.count++] = i;
-        colours.counted[i] = true;
     }
     return colours;
 }
@@ -101,27 +110,53 @@ struct Candidate {
     std::uint8_t index[16]{};
 };
 
-// The end points with each counted pixel on its nearest palette entry;
-// the others (transparent) take index 3.
-Candidate evaluate(const Colours& colours, std::uint16_t first, std::uint16_t second, Mode mode) {
-    Candidate candidate{first, second, mode, 0, {}};
-    const Palette palette = paletteOf(first, second, mode);
-    for (int i = 0; i < 16; ++i) candidate.index[i] = 3;
-    for (int k = 0; k < colours.count; ++k) {
-        const int* pixel = colours.rgb[k];
-        int best = 0, bestError = 1 << 30;
-        for (int e = 0; e < palette.entries; ++e) {
-            int error = 0;
+// Each counted colour's nearest palette entry (the first of equally near
+// ones), four colours at a time, in `index` (colour k in lane k % 4 of
+// vector k / 4); gives the sum of their errors.
+int nearestEntries(const Colours& colours, const Palette& palette, Ints4 index[4]) {
+    float shown[4][3];
+    for (int e = 0; e < palette.entries; ++e)
+        for (int c = 0; c < 3; ++c) shown[e][c] = static_cast<float>(palette.colour[e][c]);
+    int error = 0;
+    for (int g = 0; 4 * g < colours.count; ++g) {
+        const auto distance = [&](int e) {
+            Floats4 sum = {};
             for (int c = 0; c < 3; ++c) {
-                const int d = palette.colour[e][c] - pixel[c];
-                error += d * d;
+                const Floats4 d = colours.lanes[c][g] - shown[e][c];
+                sum += d * d;
             }
-            if (error < bestError) best = e, bestError = error;
+            return sum;
+        };
+        Floats4 best = distance(0);
+        Ints4 bestIndex = {};
+        for (int e = 1; e < palette.entries; ++e) {
+            const Floats4 d = distance(e);
+            const Ints4 closer = d < best;
+            best = bc1lanes::picked(closer, d, best);
+            bestIndex = (closer & e) | (bestIndex & ~closer);
         }
-        candidate.index[colours.position[k]] = static_cast<std::uint8_t>(best);
-        candidate.error += bestError;
+        index[g] = bestIndex;
+        for (int lane = 0; lane < 4 && 4 * g + lane < colours.count; ++lane) error += static_cast<int>(best[lane]);
     }
+    return error;
+}
+
+// The candidate of the end points and the indices nearestEntries found;
+// the pixels not counted (transparent) take index 3.
+Candidate candidateOf(const Colours& colours, std::uint16_t first, std::uint16_t second, Mode mode, int error,
+                      const Ints4 index[4]) {
+    Candidate candidate{first, second, mode, error, {}};
+    for (std::uint8_t& i : candidate.index) i = 3;
+    for (int k = 0; k < colours.count; ++k)
+        candidate.index[colours.position[k]] = static_cast<std::uint8_t>(index[k / 4][k % 4]);
     return candidate;
+}
+
+// The end points with each counted pixel on its nearest palette entry.
+Candidate evaluate(const Colours& colours, std::uint16_t first, std::uint16_t second, Mode mode) {
+    Ints4 index[4];
+    const int error = nearestEntries(colours, paletteOf(first, second, mode), index);
+    return candidateOf(colours, first, second, mode, error, index);
 }
 
 // Writes a candidate in the order its mode needs: four colours with the
@@ -204,6 +239,137 @@ void orderAlongAxis(const Colours& colours, int order[16]) {
     orderBy(colours, axis, order);
 }
 
+// With the indices fixed the error is a sum over the channels, so each
+// channel's pair of end point fields can be searched on its own: every pair
+// within kChannelReach of the candidate's, then the indices chosen anew,
+// while that gets closer.
+constexpr int kChannelReach = 2;
+
+// Per channel and index: how many counted pixels take it, the sum of their
+// values and of their squares; the error of any pair of fields under fixed
+// indices follows from them in four terms.
+struct IndexSums {
+    int count[4]{};
+    int sum[3][4]{};
+    int squares[3][4]{};
+};
+
+IndexSums indexSums(const Colours& colours, const Candidate& candidate) {
+    IndexSums sums;
+    for (int k = 0; k < colours.count; ++k) {
+        const int index = candidate.index[colours.position[k]];
+        ++sums.count[index];
+        for (int c = 0; c < 3; ++c) {
+            sums.sum[c][index] += colours.rgb[k][c];
+            sums.squares[c][index] += colours.rgb[k][c] * colours.rgb[k][c];
+        }
+    }
+    return sums;
+}
+
+int channelError(const IndexSums& sums, Mode mode, int channel, int a, int b) {
+    const int bits = kBits[channel];
+    const int ea = widen(a, bits), eb = widen(b, bits);
+    const int shown[4] = {ea, eb, mode == Mode::Four ? (2 * ea + eb) / 3 : (ea + eb) / 2, (ea + 2 * eb) / 3};
+    int error = 0;
+    for (int index = 0; index < 4; ++index)
+        error += sums.count[index] * shown[index] * shown[index] - 2 * shown[index] * sums.sum[channel][index] +
+                 sums.squares[channel][index];
+    return error;
+}
+
+// The error of a candidate's end points under the indices of `sums`.
+int errorUnder(const IndexSums& sums, const Candidate& candidate) {
+    int first[3], second[3], error = 0;
+    unpack(candidate.first, first);
+    unpack(candidate.second, second);
+    for (int channel = 0; channel < 3; ++channel)
+        error += channelError(sums, candidate.mode, channel, first[channel], second[channel]);
+    return error;
+}
+
+// The pairs of fields within kChannelReach of a channel's own, as offsets
+// from it in the order the search meets them (the first field's rising,
+// then the second's), four to a vector; lanes past the last pair are out of
+// every channel's range.
+constexpr int kReachWidth = 2 * kChannelReach + 1;
+constexpr int kPairs = kReachWidth * kReachWidth;
+constexpr int kPairVectors = (kPairs + 3) / 4;
+struct PairOffsets {
+    Floats4 first[kPairVectors];
+    Floats4 second[kPairVectors];
+};
+
+PairOffsets pairOffsets() {
+    PairOffsets offsets{};
+    for (int pair = 0; pair < 4 * kPairVectors; ++pair) {
+        const bool inside = pair < kPairs;
+        offsets.first[pair / 4][pair % 4] = inside ? static_cast<float>(pair / kReachWidth - kChannelReach) : 1000.0f;
+        offsets.second[pair / 4][pair % 4] = inside ? static_cast<float>(pair % kReachWidth - kChannelReach) : 1000.0f;
+    }
+    return offsets;
+}
+const PairOffsets kPairOffsets = pairOffsets();
+
+// The closest pair of fields within kChannelReach of `a` and `b` in one
+// channel under fixed indices. Each pair's error, less the pixels' squares
+// (the same for every pair), is the sum over the indices of v (n v - 2 S)
+// for the colour v each shows; every pair is measured at once in vector
+// lanes (exact: see bc1_lanes.h). Ties keep the pair found first, or the
+// channel's own.
+void searchChannel(const IndexSums& sums, Mode mode, int channel, int& a, int& b) {
+    using bc1lanes::kThird;
+    using bc1lanes::truncated;
+    const auto top = static_cast<float>((1 << kBits[channel]) - 1);
+    const float widen = bc1lanes::kWiden[channel];
+    float n[4], twiceSum[4];
+    for (int index = 0; index < 4; ++index)
+        n[index] = static_cast<float>(sums.count[index]), twiceSum[index] = static_cast<float>(2 * sums.sum[channel][index]);
+    const auto shownError = [&](int index, Floats4 v) { return v * (n[index] * v - twiceSum[index]); };
+    float error[4 * kPairVectors];
+    for (int p = 0; p < kPairVectors; ++p) {
+        const Floats4 fieldA = static_cast<float>(a) + kPairOffsets.first[p];
+        const Floats4 fieldB = static_cast<float>(b) + kPairOffsets.second[p];
+        const Ints4 outside = (fieldA < 0) | (fieldA > top) | (fieldB < 0) | (fieldB > top);
+        const Floats4 ea = truncated(fieldA * widen), eb = truncated(fieldB * widen);
+        const Floats4 nearA = mode == Mode::Three ? truncated((ea + eb) * 0.5f) : truncated((2 * ea + eb) * kThird);
+        // Three colours leave index 3 to transparent pixels, which do not count.
+        const Floats4 nearB = truncated((ea + 2 * eb) * kThird);
+        const Floats4 sum = shownError(0, ea) + shownError(1, eb) + shownError(2, nearA) + shownError(3, nearB);
+        const Floats4 far = Floats4{} + 1e30f;
+        const Floats4 pairError = bc1lanes::picked(outside, far, sum);
+        std::memcpy(error + 4 * p, &pairError, sizeof pairError);
+    }
+    int best = kPairs / 2;  // the channel's own pair
+    for (int pair = 0; pair < kPairs; ++pair)
+        if (error[pair] < error[best]) best = pair;
+    a += best / kReachWidth - kChannelReach;
+    b += best % kReachWidth - kChannelReach;
+}
+
+// Each channel's best pair of fields within kChannelReach of the
+// candidate's under its indices (`sums`), then the indices chosen anew:
+// the candidate that gives, or `best` where that is not closer.
+Candidate searchChannelsOnce(const Colours& colours, const Candidate& best, const IndexSums& sums) {
+    int first[3], second[3];
+    unpack(best.first, first);
+    unpack(best.second, second);
+    for (int channel = 0; channel < 3; ++channel) searchChannel(sums, best.mode, channel, first[channel], second[channel]);
+    Ints4 index[4];
+    const int error = nearestEntries(colours, paletteOf(pack(first), pack(second), best.mode), index);
+    return error < best.error ? candidateOf(colours, pack(first), pack(second), best.mode, error, index) : best;
+}
+
+// searchChannelsOnce while that gets closer (`rounds` at most).
+Candidate searchChannels(const Colours& colours, Candidate best, int rounds = 8) {
+    for (int round = 0; round < rounds && best.error > 0; ++round) {
+        const Candidate next = searchChannelsOnce(colours, best, indexSums(colours, best));
+        if (next.error >= best.error) break;
+        best = next;
+    }
+    return best;
+}
+
 // The splits whose least squares end points leave the smallest error
 // before rounding; each is then rounded its own best way. Fewer lose
 // quality on smooth blocks, where rounding decides (32 against 16: 0.03 dB
@@ -217,83 +383,160 @@ constexpr int kKeptSplits = 128;
 // neighbourhood is often a worse place to start than the next few's.
 constexpr int kStarts = 4;
 
-struct Split {
-    float error = 1e30f;
-    float first[3]{};
-    float second[3]{};
-    int end[4]{};  // the count of ordered colours up to each cluster's end
-};
+// Every split of 16 colours into four clusters, some perhaps empty.
+constexpr int kMostSplits = 17 * 18 * 19 / 6;
 
+// The ordered colours' running sums: as floats for the least squares end
+// points (a vector load may read three past the last), as integers for the
+// sums of each split's clusters.
 struct SplitSearch {
     const Clusters& clusters;
-    float prefix[17][3]{};  // sums of the first m ordered colours
+    int count = 0;
+    float prefix[3][20]{};  // per channel, the sum of the first m ordered colours
     float squares = 0;      // sum of every squared channel
-    Split kept[kKeptSplits]{};
+    int sum[17][3]{};
+    int squareSum[17][3]{};
 };
 
-// Keeps a split's least squares end points when their error is among the
-// smallest; `ax` and `bx` are the sums of each colour weighted by the first
-// and the second end point's share, `aa`, `ab`, `bb` of the shares' products.
-void keepSplit(SplitSearch& search, const int ends[4], float aa, float ab, float bb, const float ax[3],
-               const float bx[3]) {
-    const float determinant = aa * bb - ab * ab;
-    if (determinant < 1e-5f) return;
-    const float inverse = 1.0f / determinant;
-    float a[3], b[3], error = search.squares;
+// The least squares end points of a split and the error they leave before
+// rounding; `ax` and `bx` are the sums of each colour weighted by the first
+// and the second end point's share, `aa`, `ab`, `bb` of the shares'
+// products. The same steps serve one split (F = float) and four
+// (F = Floats4), so a kept split's end points come out bit for bit as its
+// error was measured. Fits whose determinant is below kFlat are left out.
+constexpr float kFlat = 1e-5f;
+
+template <typename F>
+struct SplitFit {
+    F determinant;
+    F error;
+    F first[3];
+    F second[3];
+};
+
+template <typename F>
+SplitFit<F> leastSquares(float squares, F aa, F ab, F bb, const F ax[3], const F bx[3]) {
+    SplitFit<F> fit;
+    fit.determinant = aa * bb - ab * ab;
+    const F inverse = 1.0f / fit.determinant;
+    // At the least squares end points the error is the squares less what
+    // the end points explain.
+    fit.error = F{} + squares;
     for (int c = 0; c < 3; ++c) {
-        a[c] = (ax[c] * bb - bx[c] * ab) * inverse;
-        b[c] = (bx[c] * aa - ax[c] * ab) * inverse;
-        // At the least squares end points the error is the squares less
-        // what the end points explain.
-        error -= a[c] * ax[c] + b[c] * bx[c];
+        fit.first[c] = (ax[c] * bb - bx[c] * ab) * inverse;
+        fit.second[c] = (bx[c] * aa - ax[c] * ab) * inverse;
+        fit.error -= fit.first[c] * ax[c] + fit.second[c] * bx[c];
     }
-    int at = kKeptSplits - 1;
-    if (error >= search.kept[at].error) return;
-    for (; at > 0 && search.kept[at - 1].error > error; --at) search.kept[at] = search.kept[at - 1];
-    Split& split = search.kept[at];
-    split.error = error;
-    std::copy(ends, ends + 4, split.end);
+    return fit;
+}
+
+// The split of the ordered colours with the first `i` on the first end
+// point, up to `j` on the next cluster, up to `k` on the next and the rest
+// on the second end point; `prefixK` holds the prefix sums at `k`. With the
+// weights 1, 2/3, 1/3, 0 the first end point's weighted sum is
+// (P[i] + P[j] + P[k]) / 3 of the prefix sums P.
+template <typename F>
+SplitFit<F> fourClusterFit(const SplitSearch& search, int i, int j, F k, const F prefixK[3]) {
+    const F near = F{} + static_cast<float>(j - i), far = k - static_cast<float>(j);
+    const F aa = static_cast<float>(i) + (4 * near + far) / 9;
+    const F bb = (static_cast<float>(search.count) - k) + (near + 4 * far) / 9;
+    F ax[3], bx[3];
     for (int c = 0; c < 3; ++c) {
-        split.first[c] = std::clamp(a[c], 0.0f, 255.0f);
-        split.second[c] = std::clamp(b[c], 0.0f, 255.0f);
+        ax[c] = (search.prefix[c][i] + search.prefix[c][j] + prefixK[c]) / 3;
+        bx[c] = search.prefix[c][search.count] - ax[c];
     }
+    return leastSquares(search.squares, aa, 2 * (near + far) / 9, bb, ax, bx);
+}
+
+// Three clusters, the first `i` colours on the first end point, up to `j`
+// on the middle one: with the weights 1, 1/2, 0 the first end point's
+// weighted sum is (P[i] + P[j]) / 2.
+template <typename F>
+SplitFit<F> threeClusterFit(const SplitSearch& search, int i, F j, const F prefixJ[3]) {
+    const F middle = j - static_cast<float>(i);
+    const F aa = static_cast<float>(i) + middle / 4, bb = (static_cast<float>(search.count) - j) + middle / 4;
+    F ax[3], bx[3];
+    for (int c = 0; c < 3; ++c) {
+        ax[c] = (search.prefix[c][i] + prefixJ[c]) / 2;
+        bx[c] = search.prefix[c][search.count] - ax[c];
+    }
+    return leastSquares(search.squares, aa, middle / 4, bb, ax, bx);
+}
+
+// A split's error as bits that order as the errors do, above its ends
+// (i << 16 | j << 8 | k), so that keys order splits by error and, among
+// equal errors, in the order the splits are met.
+std::uint64_t splitKey(float error, int ends) {
+    const auto bits = std::bit_cast<std::uint32_t>(error + 0.0f);  // -0 as +0
+    return std::uint64_t{bits >> 31 ? ~bits : bits | 0x80000000u} << 32 | static_cast<std::uint32_t>(ends);
+}
+
+float errorOfKey(std::uint64_t key) {
+    const auto bits = static_cast<std::uint32_t>(key >> 32);
+    return std::bit_cast<float>(bits >> 31 ? bits & 0x7fffffffu : ~bits);
+}
+
+// Keys of the lanes of `fit` that hold a split: a lane's ends are `ends`
+// plus `step` times the lane (the last end rises across the lanes).
+int keepLanes(const SplitFit<Floats4>& fit, Ints4 inside, int ends, int step, std::uint64_t* key) {
+    const Ints4 kept = inside & (fit.determinant >= kFlat) & (fit.error < 1e30f);
+    int count = 0;
+    for (int lane = 0; lane < 4; ++lane)
+        if (kept[lane]) key[count++] = splitKey(fit.error[lane], ends + step * lane);
+    return count;
 }
 
 // Every split of the ordered colours into the clusters (some may be
-// empty): the first `i` colours on the first end point, up to `j` on the
-// next cluster and so on. With the weights 1, 2/3, 1/3, 0 the first end
-// point's weighted sum is (P[i] + P[j] + P[k]) / 3 of the prefix sums P;
-// with 1, 1/2, 0 it is (P[i] + P[j]) / 2.
-void trySplits(SplitSearch& search, int count) {
-    const float (*prefix)[3] = search.prefix;
-    const float* total = prefix[count];
-    float ax[3], bx[3];
+// empty), four at a time (the last end rising across the lanes); gives
+// the count of keys written.
+int splitKeys(const SplitSearch& search, std::uint64_t key[kMostSplits]) {
+    constexpr Floats4 kLane = {0, 1, 2, 3};
+    const int count = search.count;
+    const auto prefixAt = [&](int m, Floats4 at[3]) {
+        for (int c = 0; c < 3; ++c) std::memcpy(&at[c], &search.prefix[c][m], sizeof at[c]);
+    };
+    int keys = 0;
+    Floats4 prefixM[3];
     if (search.clusters.count == 3) {
         for (int i = 0; i <= count; ++i)
-            for (int j = i; j <= count; ++j) {
-                const auto middle = static_cast<float>(j - i);
-                const float aa = static_cast<float>(i) + middle / 4, bb = static_cast<float>(count - j) + middle / 4;
-                for (int c = 0; c < 3; ++c) ax[c] = (prefix[i][c] + prefix[j][c]) / 2, bx[c] = total[c] - ax[c];
-                const int ends[4] = {i, j, count, count};
-                keepSplit(search, ends, aa, middle / 4, bb, ax, bx);
+            for (int j = i; j <= count; j += 4) {
+                const Floats4 lanes = static_cast<float>(j) + kLane;
+                prefixAt(j, prefixM);
+                keys += keepLanes(threeClusterFit(search, i, lanes, prefixM), lanes <= static_cast<float>(count),
+                                  i << 16 | j << 8, 1 << 8, key + keys);
             }
-        return;
+        return keys;
     }
     for (int i = 0; i <= count; ++i)
         for (int j = i; j <= count; ++j)
-            for (int k = j; k <= count; ++k) {
-                const auto near = static_cast<float>(j - i), far = static_cast<float>(k - j);
-                const float aa = static_cast<float>(i) + (4 * near + far) / 9;
-                const float bb = static_cast<float>(count - k) + (near + 4 * far) / 9;
-                for (int c = 0; c < 3; ++c)
-                    ax[c] = (prefix[i][c] + prefix[j][c] + prefix[k][c]) / 3, bx[c] = total[c] - ax[c];
-                const int ends[4] = {i, j, k, count};
-                keepSplit(search, ends, aa, 2 * (near + far) / 9, bb, ax, bx);
+            for (int k = j; k <= count; k += 4) {
+                const Floats4 lanes = static_cast<float>(k) + kLane;
+                prefixAt(k, prefixM);
+                keys += keepLanes(fourClusterFit(search, i, j, lanes, prefixM), lanes <= static_cast<float>(count),
+                                  i << 16 | j << 8 | k, 1, key + keys);
             }
+    return keys;
 }
 
-int errorWithIndices(const Colours& colours, const Candidate& candidate);
-Candidate searchChannels(const Colours& colours, Candidate best, int rounds);
+// The least squares end points of the split of `key`, each channel within
+// 0 to 255, and where each cluster ends.
+void splitEnds(const SplitSearch& search, std::uint64_t key, float first[3], float second[3], int end[4]) {
+    const int i = static_cast<int>(key >> 16 & 255), j = static_cast<int>(key >> 8 & 255), k = static_cast<int>(key & 255);
+    SplitFit<float> fit;
+    if (search.clusters.count == 3) {
+        const float prefixJ[3] = {search.prefix[0][j], search.prefix[1][j], search.prefix[2][j]};
+        fit = threeClusterFit(search, i, static_cast<float>(j), prefixJ);
+        end[0] = i, end[1] = j, end[2] = end[3] = search.count;
+    } else {
+        const float prefixK[3] = {search.prefix[0][k], search.prefix[1][k], search.prefix[2][k]};
+        fit = fourClusterFit(search, i, j, static_cast<float>(k), prefixK);
+        end[0] = i, end[1] = j, end[2] = k, end[3] = search.count;
+    }
+    for (int c = 0; c < 3; ++c) {
+        first[c] = std::clamp(fit.first[c], 0.0f, 255.0f);
+        second[c] = std::clamp(fit.second[c], 0.0f, 255.0f);
+    }
+}
 
 // The closest distinct candidates so far, closest first.
 struct Starts {
@@ -315,33 +558,48 @@ void keepStart(Starts& starts, const Candidate& candidate) {
 // The closest kept splits of the colours in `order` once in 5-6-5.
 Starts fitInOrder(const Colours& colours, Mode mode, const int order[16]) {
     const Clusters& clusters = mode == Mode::Four ? kFourClusters : kThreeClusters;
-    SplitSearch search{clusters, {}, 0, {}};
+    SplitSearch search{clusters, colours.count};
     for (int k = 0; k < colours.count; ++k)
         for (int c = 0; c < 3; ++c) {
-            const auto value = static_cast<float>(colours.rgb[order[k]][c]);
-            search.prefix[k + 1][c] = search.prefix[k][c] + value;
-            search.squares += value * value;
+            const int value = colours.rgb[order[k]][c];
+            search.prefix[c][k + 1] = search.prefix[c][k] + static_cast<float>(value);
+            search.squares += static_cast<float>(value) * static_cast<float>(value);
+            search.sum[k + 1][c] = search.sum[k][c] + value;
+            search.squareSum[k + 1][c] = search.squareSum[k][c] + value * value;
         }
-    trySplits(search, colours.count);
+    std::uint64_t key[kMostSplits];
+    const int keys = splitKeys(search, key);
+    const int kept = std::min(keys, kKeptSplits);
+    std::nth_element(key, key + kept, key + keys);
+    std::sort(key, key + kept);
     // Each kept split's end points rounded, then, with the split's own
     // indices, each channel's pair of fields searched around them: the
     // rounding that suits the split, which the nearest fields often miss
     // (most of all for colours close together).
     Starts starts;
-    for (const Split& ends : search.kept) {
-        if (ends.error >= 1e30f) break;
+    for (int n = 0; n < kept; ++n) {
         // The splits come in order of their error before rounding, which
         // the rounded block seldom beats.
-        if (full(starts) && ends.error > static_cast<float>(starts.candidate[kStarts - 1].error)) break;
-        Candidate candidate{nearest565(ends.first), nearest565(ends.second), mode, 0, {}};
+        if (full(starts) && errorOfKey(key[n]) > static_cast<float>(starts.candidate[kStarts - 1].error)) break;
+        float first[3], second[3];
+        int end[4];
+        splitEnds(search, key[n], first, second, end);
+        Candidate candidate{nearest565(first), nearest565(second), mode, 0, {}};
         std::fill(std::begin(candidate.index), std::end(candidate.index), std::uint8_t{3});  // transparent pixels
+        IndexSums sums;
         int start = 0;
         for (int g = 0; g < clusters.count; ++g) {
-            for (int k = start; k < ends.end[g]; ++k) candidate.index[colours.position[order[k]]] = clusters.index[g];
-            start = ends.end[g];
+            const int index = clusters.index[g];
+            for (int k = start; k < end[g]; ++k) candidate.index[colours.position[order[k]]] = static_cast<std::uint8_t>(index);
+            sums.count[index] += end[g] - start;
+            for (int c = 0; c < 3; ++c) {
+                sums.sum[c][index] += search.sum[end[g]][c] - search.sum[start][c];
+                sums.squares[c][index] += search.squareSum[end[g]][c] - search.squareSum[start][c];
+            }
+            start = end[g];
         }
-        candidate.error = errorWithIndices(colours, candidate);
-        keepStart(starts, searchChannels(colours, candidate, 1));
+        candidate.error = errorUnder(sums, candidate);
+        keepStart(starts, candidate.error > 0 ? searchChannelsOnce(colours, candidate, sums) : candidate);
     }
     return starts;
 }
@@ -425,111 +683,11 @@ Candidate refine(const Colours& colours, Candidate best) {
                     const int secondDelta = endPoint == 3 ? -delta : delta;
                     if (endPoint != 1 && !moved(best.first, channel, delta, first)) continue;
                     if (endPoint != 0 && !moved(best.second, channel, secondDelta, second)) continue;
-                    const Candidate next = evaluate(colours, first, second, best.mode);
-                    if (next.error < best.error) best = next, improved = true;
+                    Ints4 index[4];
+                    const int error = nearestEntries(colours, paletteOf(first, second, best.mode), index);
+                    if (error < best.error) best = candidateOf(colours, first, second, best.mode, error, index), improved = true;
                 }
         if (!improved) break;
-    }
-    return best;
-}
-
-// With the indices fixed the error is a sum over the channels, so each
-// channel's pair of end point fields can be searched on its own: every pair
-// within kChannelReach of the candidate's, then the indices chosen anew,
-// while that gets closer.
-constexpr int kChannelReach = 2;
-
-// Per channel and index: how many counted pixels take it, the sum of their
-// values and of their squares; the error of any pair of fields under fixed
-// indices follows from them in four terms.
-struct IndexSums {
-    int count[4]{};
-    int sum[3][4]{};
-    int squares[3][4]{};
-};
-
-IndexSums indexSums(const Colours& colours, const Candidate& candidate) {
-    IndexSums sums;
-    for (int k = 0; k < colours.count; ++k) {
-        const int index = candidate.index[colours.position[k]];
-        ++sums.count[index];
-        for (int c = 0; c < 3; ++c) {
-            sums.sum[c][index] += colours.rgb[k][c];
-            sums.squares[c][index] += colours.rgb[k][c] * colours.rgb[k][c];
-        }
-    }
-    return sums;
-}
-
-int channelError(const IndexSums& sums, Mode mode, int channel, int a, int b) {
-    const int bits = kBits[channel];
-    const int ea = widen(a, bits), eb = widen(b, bits);
-    const int shown[4] = {ea, eb, mode == Mode::Four ? (2 * ea + eb) / 3 : (ea + eb) / 2, (ea + 2 * eb) / 3};
-    int error = 0;
-    for (int index = 0; index < 4; ++index)
-        error += sums.count[index] * shown[index] * shown[index] - 2 * shown[index] * sums.sum[channel][index] +
-                 sums.squares[channel][index];
-    return error;
-}
-
-// The error of a candidate's end points under its own indices.
-int errorWithIndices(const Colours& colours, const Candidate& candidate) {
-    const IndexSums sums = indexSums(colours, candidate);
-    int first[3], second[3], error = 0;
-    unpack(candidate.first, first);
-    unpack(candidate.second, second);
-    for (int channel = 0; channel < 3; ++channel)
-        error += channelError(sums, candidate.mode, channel, first[channel], second[channel]);
-    return error;
-}
-
-// The error of one index's pixels in a channel shown as `shown`, less
-// their squares (the same for every pair of fields).
-int indexError(const IndexSums& sums, int channel, int index, int shown) {
-    return sums.count[index] * shown * shown - 2 * shown * sums.sum[channel][index];
-}
-
-// The closest pair of fields within kChannelReach of `a` and `b` in one
-// channel under fixed indices; the end points' own terms are counted once
-// per field rather than once per pair. Ties keep the pair found first.
-void searchChannel(const IndexSums& sums, Mode mode, int channel, int& a, int& b) {
-    const int bits = kBits[channel], top = (1 << bits) - 1;
-    const int a0 = a, b0 = b;
-    const int aFrom = std::max(0, a0 - kChannelReach), aTo = std::min(top, a0 + kChannelReach);
-    const int bFrom = std::max(0, b0 - kChannelReach), bTo = std::min(top, b0 + kChannelReach);
-    int wideA[2 * kChannelReach + 1], wideB[2 * kChannelReach + 1], errorA[2 * kChannelReach + 1],
-        errorB[2 * kChannelReach + 1];
-    for (int q = aFrom; q <= aTo; ++q)
-        wideA[q - aFrom] = widen(q, bits), errorA[q - aFrom] = indexError(sums, channel, 0, wideA[q - aFrom]);
-    for (int q = bFrom; q <= bTo; ++q)
-        wideB[q - bFrom] = widen(q, bits), errorB[q - bFrom] = indexError(sums, channel, 1, wideB[q - bFrom]);
-    const auto pairError = [&](int ia, int ib) {
-        const int ea = wideA[ia], eb = wideB[ib];
-        if (mode == Mode::Three) return errorA[ia] + errorB[ib] + indexError(sums, channel, 2, (ea + eb) / 2);
-        return errorA[ia] + errorB[ib] + indexError(sums, channel, 2, (2 * ea + eb) / 3) +
-               indexError(sums, channel, 3, (ea + 2 * eb) / 3);
-    };
-    int bestError = pairError(a0 - aFrom, b0 - bFrom);
-    for (int ia = 0; ia <= aTo - aFrom; ++ia)
-        for (int ib = 0; ib <= bTo - bFrom; ++ib) {
-            const int error = pairError(ia, ib);
-            if (error < bestError) bestError = error, a = aFrom + ia, b = bFrom + ib;
-        }
-}
-
-// Each channel's best pair of fields within kChannelReach of the
-// candidate's under its indices, then the indices chosen anew, while that
-// gets closer (`rounds` at most).
-Candidate searchChannels(const Colours& colours, Candidate best, int rounds = 8) {
-    for (int round = 0; round < rounds && best.error > 0; ++round) {
-        const IndexSums sums = indexSums(colours, best);
-        int first[3], second[3];
-        unpack(best.first, first);
-        unpack(best.second, second);
-        for (int channel = 0; channel < 3; ++channel) searchChannel(sums, best.mode, channel, first[channel], second[channel]);
-        const Candidate next = evaluate(colours, pack(first), pack(second), best.mode);
-        if (next.error >= best.error) break;
-        best = next;
     }
     return best;
 }

@@ -25,8 +25,10 @@ struct Colours {
     int rgb[16][3]{};
     int position[16]{};  // where each sits in the block
     // The same colours four to a vector, channel by channel (lanes past
-    // `count` hold 0), for the search of each one's nearest palette entry.
+    // `count` hold 0), for the search of each one's nearest palette entry,
+    // and the lanes that hold one.
     Floats4 lanes[3][4]{};
+    Ints4 counted[4]{};
 };
 
 Colours countedColours(const std::uint8_t rgba[64], bool opaqueOnly) {
@@ -37,6 +39,7 @@ Colours countedColours(const std::uint8_t rgba[64], bool opaqueOnly) {
             colours.rgb[colours.count][c] = rgba[4 * i + c];
             colours.lanes[c][colours.count / 4][colours.count % 4] = static_cast<float>(rgba[4 * i + c]);
         }
+        colours.counted[colours.count / 4][colours.count % 4] = -1;
         colours.position[colours.count++] = i;
     }
     return colours;
@@ -57,49 +60,27 @@ void unpack(std::uint16_t packed, int fields[3]) {
     for (int c = 0; c < 3; ++c) fields[c] = packed >> kShift[c] & ((1 << kBits[c]) - 1);
 }
 
-// The field whose widened value is nearest to `value` (0 to 255).
-int nearestField(float value, int bits) {
-    const int top = (1 << bits) - 1;
-    const int guess = std::clamp(static_cast<int>(value * static_cast<float>(top) / 255.0f), 0, top);
-    int best = guess;
-    float bestDistance = std::fabs(static_cast<float>(widen(guess, bits)) - value);
-    for (int q = std::max(0, guess - 1); q <= std::min(top, guess + 1); ++q) {
-        const float distance = std::fabs(static_cast<float>(widen(q, bits)) - value);
-        if (distance < bestDistance) best = q, bestDistance = distance;
-    }
-    return best;
-}
-
+// Per channel, the field whose widened value is nearest to the colour's
+// (0 to 255): the one below the colour's share of the top field, unless the
+// one below or above it is nearer (a tie keeps the lower).
 std::uint16_t nearest565(const float colour[3]) {
-    int fields[3];
-    for (int c = 0; c < 3; ++c) fields[c] = nearestField(colour[c], kBits[c]);
-    return pack(fields);
-}
-
-// The palette a decoder shows for two end points: integer steps.
-struct Palette {
-    int colour[4][3]{};
-    int entries = 4;
-};
-
-Palette paletteOf(std::uint16_t first, std::uint16_t second, Mode mode) {
-    Palette palette;
-    int a[3], b[3];
-    unpack(first, a);
-    unpack(second, b);
-    for (int c = 0; c < 3; ++c) {
-        const int ea = widen(a[c], kBits[c]), eb = widen(b[c], kBits[c]);
-        palette.colour[0][c] = ea;
-        palette.colour[1][c] = eb;
-        if (mode == Mode::Four) {
-            palette.colour[2][c] = (2 * ea + eb) / 3;
-            palette.colour[3][c] = (ea + 2 * eb) / 3;
-        } else {
-            palette.colour[2][c] = (ea + eb) / 2;
-        }
-    }
-    palette.entries = mode == Mode::Four ? 4 : 3;
-    return palette;
+    using bc1lanes::truncated;
+    constexpr Floats4 kTop = {31, 63, 31, 0};
+    const Floats4 value = {colour[0], colour[1], colour[2], 0};
+    const Floats4 guessed = truncated(value * kTop / 255.0f);
+    const Floats4 guess = guessed < 0 ? Floats4{} : guessed > kTop ? kTop : guessed;
+    const auto distance = [&](Floats4 field) {
+        const Floats4 d = truncated(field * bc1lanes::kWiden) - value;
+        return d < 0 ? -d : d;
+    };
+    Floats4 best = guess, bestDistance = distance(guess);
+    const Floats4 below = guess - 1, above = guess + 1;
+    const Ints4 belowCloser = (below >= 0) & (distance(below) < bestDistance);
+    best = bc1lanes::picked(belowCloser, below, best);
+    bestDistance = bc1lanes::picked(belowCloser, distance(below), bestDistance);
+    best = bc1lanes::picked((above <= kTop) & (distance(above) < bestDistance), above, best);
+    const Ints4 fields = __builtin_convertvector(best, Ints4);
+    return static_cast<std::uint16_t>(fields[0] << 11 | fields[1] << 5 | fields[2]);
 }
 
 struct Candidate {
@@ -110,53 +91,80 @@ struct Candidate {
     std::uint8_t index[16]{};
 };
 
-// Each counted colour's nearest palette entry (the first of equally near
-// ones), four colours at a time, in `index` (colour k in lane k % 4 of
-// vector k / 4); gives the sum of their errors.
-int nearestEntries(const Colours& colours, const Palette& palette, Ints4 index[4]) {
-    float shown[4][3];
-    for (int e = 0; e < palette.entries; ++e)
-        for (int c = 0; c < 3; ++c) shown[e][c] = static_cast<float>(palette.colour[e][c]);
-    int error = 0;
+// The palette a decoder shows for two end points (integer steps), each
+// channel of each entry in all four lanes of a vector.
+struct Palette {
+    int entries;
+    Floats4 colour[4][3];
+};
+
+Palette paletteOf(std::uint16_t first, std::uint16_t second, Mode mode) {
+    using bc1lanes::kThird;
+    using bc1lanes::truncated;
+    const auto widened = [](std::uint16_t packed) {
+        const Ints4 fields = {packed >> 11, packed >> 5 & 63, packed & 31, 0};
+        return truncated(__builtin_convertvector(fields, Floats4) * bc1lanes::kWiden);
+    };
+    const Floats4 a = widened(first), b = widened(second);
+    const Floats4 shown[4] = {a, b, mode == Mode::Four ? truncated((2 * a + b) * kThird) : truncated((a + b) * 0.5f),
+                              truncated((a + 2 * b) * kThird)};
+    Palette palette{mode == Mode::Four ? 4 : 3, {}};
+    for (int e = 0; e < palette.entries; ++e) {
+        palette.colour[e][0] = __builtin_shufflevector(shown[e], shown[e], 0, 0, 0, 0);
+        palette.colour[e][1] = __builtin_shufflevector(shown[e], shown[e], 1, 1, 1, 1);
+        palette.colour[e][2] = __builtin_shufflevector(shown[e], shown[e], 2, 2, 2, 2);
+    }
+    return palette;
+}
+
+// The squared distances of colours 4g to 4g + 3 from entry `e`.
+Floats4 distances(const Colours& colours, int g, const Palette& palette, int e) {
+    Floats4 sum = {};
+    for (int c = 0; c < 3; ++c) {
+        const Floats4 d = colours.lanes[c][g] - palette.colour[e][c];
+        sum += d * d;
+    }
+    return sum;
+}
+
+// The sum of the errors of the counted colours, each on its nearest
+// palette entry.
+int nearestError(const Colours& colours, const Palette& palette) {
+    Floats4 total = {};
     for (int g = 0; 4 * g < colours.count; ++g) {
-        const auto distance = [&](int e) {
-            Floats4 sum = {};
-            for (int c = 0; c < 3; ++c) {
-                const Floats4 d = colours.lanes[c][g] - shown[e][c];
-                sum += d * d;
-            }
-            return sum;
-        };
-        Floats4 best = distance(0);
+        Floats4 best = distances(colours, g, palette, 0);
+        for (int e = 1; e < palette.entries; ++e) {
+            const Floats4 d = distances(colours, g, palette, e);
+            best = d < best ? d : best;
+        }
+        total += bc1lanes::picked(colours.counted[g], best, Floats4{});
+    }
+    return static_cast<int>(total[0] + total[1] + total[2] + total[3]);
+}
+
+// The candidate of the end points with each counted pixel on its nearest
+// palette entry (the first of equally near ones), four at a time; the
+// pixels not counted (transparent) take index 3.
+Candidate evaluate(const Colours& colours, std::uint16_t first, std::uint16_t second, Mode mode) {
+    const Palette palette = paletteOf(first, second, mode);
+    Candidate candidate{first, second, mode, 0, {}};
+    for (std::uint8_t& i : candidate.index) i = 3;
+    Floats4 total = {};
+    for (int g = 0; 4 * g < colours.count; ++g) {
+        Floats4 best = distances(colours, g, palette, 0);
         Ints4 bestIndex = {};
         for (int e = 1; e < palette.entries; ++e) {
-            const Floats4 d = distance(e);
+            const Floats4 d = distances(colours, g, palette, e);
             const Ints4 closer = d < best;
             best = bc1lanes::picked(closer, d, best);
             bestIndex = (closer & e) | (bestIndex & ~closer);
         }
-        index[g] = bestIndex;
-        for (int lane = 0; lane < 4 && 4 * g + lane < colours.count; ++lane) error += static_cast<int>(best[lane]);
+        total += bc1lanes::picked(colours.counted[g], best, Floats4{});
+        for (int lane = 0; lane < 4 && 4 * g + lane < colours.count; ++lane)
+            candidate.index[colours.position[4 * g + lane]] = static_cast<std::uint8_t>(bestIndex[lane]);
     }
-    return error;
-}
-
-// The candidate of the end points and the indices nearestEntries found;
-// the pixels not counted (transparent) take index 3.
-Candidate candidateOf(const Colours& colours, std::uint16_t first, std::uint16_t second, Mode mode, int error,
-                      const Ints4 index[4]) {
-    Candidate candidate{first, second, mode, error, {}};
-    for (std::uint8_t& i : candidate.index) i = 3;
-    for (int k = 0; k < colours.count; ++k)
-        candidate.index[colours.position[k]] = static_cast<std::uint8_t>(index[k / 4][k % 4]);
+    candidate.error = static_cast<int>(total[0] + total[1] + total[2] + total[3]);
     return candidate;
-}
-
-// The end points with each counted pixel on its nearest palette entry.
-Candidate evaluate(const Colours& colours, std::uint16_t first, std::uint16_t second, Mode mode) {
-    Ints4 index[4];
-    const int error = nearestEntries(colours, paletteOf(first, second, mode), index);
-    return candidateOf(colours, first, second, mode, error, index);
 }
 
 // Writes a candidate in the order its mode needs: four colours with the
@@ -290,80 +298,88 @@ int errorUnder(const IndexSums& sums, const Candidate& candidate) {
 
 // The pairs of fields within kChannelReach of a channel's own, as offsets
 // from it in the order the search meets them (the first field's rising,
-// then the second's), four to a vector; lanes past the last pair are out of
-// every channel's range.
+// then the second's), four to a vector, with their places in that order;
+// lanes past the last pair repeat the channel's own pair.
 constexpr int kReachWidth = 2 * kChannelReach + 1;
 constexpr int kPairs = kReachWidth * kReachWidth;
 constexpr int kPairVectors = (kPairs + 3) / 4;
 struct PairOffsets {
     Floats4 first[kPairVectors];
     Floats4 second[kPairVectors];
+    Floats4 place[kPairVectors];
 };
 
 PairOffsets pairOffsets() {
     PairOffsets offsets{};
     for (int pair = 0; pair < 4 * kPairVectors; ++pair) {
         const bool inside = pair < kPairs;
-        offsets.first[pair / 4][pair % 4] = inside ? static_cast<float>(pair / kReachWidth - kChannelReach) : 1000.0f;
-        offsets.second[pair / 4][pair % 4] = inside ? static_cast<float>(pair % kReachWidth - kChannelReach) : 1000.0f;
+        offsets.first[pair / 4][pair % 4] = inside ? static_cast<float>(pair / kReachWidth - kChannelReach) : 0.0f;
+        offsets.second[pair / 4][pair % 4] = inside ? static_cast<float>(pair % kReachWidth - kChannelReach) : 0.0f;
+        offsets.place[pair / 4][pair % 4] = static_cast<float>(pair);
     }
     return offsets;
 }
 const PairOffsets kPairOffsets = pairOffsets();
 
+float leastLane(Floats4 v) { return std::min(std::min(v[0], v[1]), std::min(v[2], v[3])); }
+
 // The closest pair of fields within kChannelReach of `a` and `b` in one
 // channel under fixed indices. Each pair's error, less the pixels' squares
 // (the same for every pair), is the sum over the indices of v (n v - 2 S)
 // for the colour v each shows; every pair is measured at once in vector
-// lanes (exact: see bc1_lanes.h). Ties keep the pair found first, or the
-// channel's own.
+// lanes (exact: see bc1_lanes.h). Ties keep the channel's own pair, else
+// the pair met first. Fields past either end are measured as the end
+// field: the first of those copies met is where the end field's own place
+// would be, so the choice is the same.
 void searchChannel(const IndexSums& sums, Mode mode, int channel, int& a, int& b) {
     using bc1lanes::kThird;
     using bc1lanes::truncated;
-    const auto top = static_cast<float>((1 << kBits[channel]) - 1);
-    const float widen = bc1lanes::kWiden[channel];
-    float n[4], twiceSum[4];
-    for (int index = 0; index < 4; ++index)
-        n[index] = static_cast<float>(sums.count[index]), twiceSum[index] = static_cast<float>(2 * sums.sum[channel][index]);
+    const int top = (1 << kBits[channel]) - 1;
+    const Floats4 highest = Floats4{} + static_cast<float>(top), widen = Floats4{} + bc1lanes::kWiden[channel];
+    Floats4 n[4], twiceSum[4];
+    for (int index = 0; index < 4; ++index) {
+        n[index] = Floats4{} + static_cast<float>(sums.count[index]);
+        twiceSum[index] = Floats4{} + static_cast<float>(2 * sums.sum[channel][index]);
+    }
     const auto shownError = [&](int index, Floats4 v) { return v * (n[index] * v - twiceSum[index]); };
-    float error[4 * kPairVectors];
+    const auto inRange = [&](Floats4 field) { return field < 0 ? Floats4{} : field > highest ? highest : field; };
+    Floats4 error[kPairVectors], least = Floats4{} + 1e30f;
     for (int p = 0; p < kPairVectors; ++p) {
-        const Floats4 fieldA = static_cast<float>(a) + kPairOffsets.first[p];
-        const Floats4 fieldB = static_cast<float>(b) + kPairOffsets.second[p];
-        const Ints4 outside = (fieldA < 0) | (fieldA > top) | (fieldB < 0) | (fieldB > top);
-        const Floats4 ea = truncated(fieldA * widen), eb = truncated(fieldB * widen);
+        const Floats4 ea = truncated(inRange(static_cast<float>(a) + kPairOffsets.first[p]) * widen);
+        const Floats4 eb = truncated(inRange(static_cast<float>(b) + kPairOffsets.second[p]) * widen);
         const Floats4 nearA = mode == Mode::Three ? truncated((ea + eb) * 0.5f) : truncated((2 * ea + eb) * kThird);
         // Three colours leave index 3 to transparent pixels, which do not count.
         const Floats4 nearB = truncated((ea + 2 * eb) * kThird);
-        const Floats4 sum = shownError(0, ea) + shownError(1, eb) + shownError(2, nearA) + shownError(3, nearB);
-        const Floats4 far = Floats4{} + 1e30f;
-        const Floats4 pairError = bc1lanes::picked(outside, far, sum);
-        std::memcpy(error + 4 * p, &pairError, sizeof pairError);
+        error[p] = shownError(0, ea) + shownError(1, eb) + shownError(2, nearA) + shownError(3, nearB);
+        least = error[p] < least ? error[p] : least;
     }
-    int best = kPairs / 2;  // the channel's own pair
-    for (int pair = 0; pair < kPairs; ++pair)
-        if (error[pair] < error[best]) best = pair;
-    a += best / kReachWidth - kChannelReach;
-    b += best % kReachWidth - kChannelReach;
+    const float own = error[kPairs / 2 / 4][kPairs / 2 % 4], lowest = leastLane(least);
+    if (!(lowest < own)) return;
+    Floats4 first = Floats4{} + 1e30f;
+    for (int p = 0; p < kPairVectors; ++p) {
+        const Floats4 place = error[p] == lowest ? kPairOffsets.place[p] : Floats4{} + 1e30f;
+        first = place < first ? place : first;
+    }
+    const int pair = static_cast<int>(leastLane(first));
+    a = std::clamp(a + pair / kReachWidth - kChannelReach, 0, top);
+    b = std::clamp(b + pair % kReachWidth - kChannelReach, 0, top);
 }
 
 // Each channel's best pair of fields within kChannelReach of the
-// candidate's under its indices (`sums`), then the indices chosen anew:
-// the candidate that gives, or `best` where that is not closer.
-Candidate searchChannelsOnce(const Colours& colours, const Candidate& best, const IndexSums& sums) {
+// candidate's under its indices (`sums`), then the indices chosen anew.
+Candidate channelsSearched(const Colours& colours, const Candidate& candidate, const IndexSums& sums) {
     int first[3], second[3];
-    unpack(best.first, first);
-    unpack(best.second, second);
-    for (int channel = 0; channel < 3; ++channel) searchChannel(sums, best.mode, channel, first[channel], second[channel]);
-    Ints4 index[4];
-    const int error = nearestEntries(colours, paletteOf(pack(first), pack(second), best.mode), index);
-    return error < best.error ? candidateOf(colours, pack(first), pack(second), best.mode, error, index) : best;
+    unpack(candidate.first, first);
+    unpack(candidate.second, second);
+    for (int channel = 0; channel < 3; ++channel)
+        searchChannel(sums, candidate.mode, channel, first[channel], second[channel]);
+    return evaluate(colours, pack(first), pack(second), candidate.mode);
 }
 
-// searchChannelsOnce while that gets closer (`rounds` at most).
+// channelsSearched while that gets closer (`rounds` at most).
 Candidate searchChannels(const Colours& colours, Candidate best, int rounds = 8) {
     for (int round = 0; round < rounds && best.error > 0; ++round) {
-        const Candidate next = searchChannelsOnce(colours, best, indexSums(colours, best));
+        const Candidate next = channelsSearched(colours, best, indexSums(colours, best));
         if (next.error >= best.error) break;
         best = next;
     }
@@ -585,21 +601,29 @@ Starts fitInOrder(const Colours& colours, Mode mode, const int order[16]) {
         int end[4];
         splitEnds(search, key[n], first, second, end);
         Candidate candidate{nearest565(first), nearest565(second), mode, 0, {}};
-        std::fill(std::begin(candidate.index), std::end(candidate.index), std::uint8_t{3});  // transparent pixels
         IndexSums sums;
-        int start = 0;
-        for (int g = 0; g < clusters.count; ++g) {
+        for (int g = 0, start = 0; g < clusters.count; start = end[g++]) {
             const int index = clusters.index[g];
-            for (int k = start; k < end[g]; ++k) candidate.index[colours.position[order[k]]] = static_cast<std::uint8_t>(index);
             sums.count[index] += end[g] - start;
             for (int c = 0; c < 3; ++c) {
                 sums.sum[c][index] += search.sum[end[g]][c] - search.sum[start][c];
                 sums.squares[c][index] += search.squareSum[end[g]][c] - search.squareSum[start][c];
             }
-            start = end[g];
         }
         candidate.error = errorUnder(sums, candidate);
-        keepStart(starts, candidate.error > 0 ? searchChannelsOnce(colours, candidate, sums) : candidate);
+        // The channels searched once; the split's own indices only where
+        // that is not closer.
+        if (candidate.error > 0) {
+            const Candidate next = channelsSearched(colours, candidate, sums);
+            if (next.error < candidate.error) {
+                keepStart(starts, next);
+                continue;
+            }
+        }
+        std::fill(std::begin(candidate.index), std::end(candidate.index), std::uint8_t{3});  // transparent pixels
+        for (int g = 0, start = 0; g < clusters.count; start = end[g++])
+            for (int k = start; k < end[g]; ++k) candidate.index[colours.position[order[k]]] = clusters.index[g];
+        keepStart(starts, candidate);
     }
     return starts;
 }
@@ -683,9 +707,8 @@ Candidate refine(const Colours& colours, Candidate best) {
                     const int secondDelta = endPoint == 3 ? -delta : delta;
                     if (endPoint != 1 && !moved(best.first, channel, delta, first)) continue;
                     if (endPoint != 0 && !moved(best.second, channel, secondDelta, second)) continue;
-                    Ints4 index[4];
-                    const int error = nearestEntries(colours, paletteOf(first, second, best.mode), index);
-                    if (error < best.error) best = candidateOf(colours, first, second, best.mode, error, index), improved = true;
+                    if (nearestError(colours, paletteOf(first, second, best.mode)) < best.error)
+                        best = evaluate(colours, first, second, best.mode), improved = true;
                 }
         if (!improved) break;
     }

@@ -365,21 +365,28 @@ void searchChannel(const IndexSums& sums, Mode mode, int channel, int& a, int& b
     b = std::clamp(b + pair % kReachWidth - kChannelReach, 0, top);
 }
 
+struct EndPoints {
+    std::uint16_t first;
+    std::uint16_t second;
+};
+
 // Each channel's best pair of fields within kChannelReach of the
-// candidate's under its indices (`sums`), then the indices chosen anew.
-Candidate channelsSearched(const Colours& colours, const Candidate& candidate, const IndexSums& sums) {
+// candidate's under its indices (`sums`).
+EndPoints channelsSearched(const Candidate& candidate, const IndexSums& sums) {
     int first[3], second[3];
     unpack(candidate.first, first);
     unpack(candidate.second, second);
     for (int channel = 0; channel < 3; ++channel)
         searchChannel(sums, candidate.mode, channel, first[channel], second[channel]);
-    return evaluate(colours, pack(first), pack(second), candidate.mode);
+    return {pack(first), pack(second)};
 }
 
-// channelsSearched while that gets closer (`rounds` at most).
+// channelsSearched, then the indices chosen anew, while that gets closer
+// (`rounds` at most).
 Candidate searchChannels(const Colours& colours, Candidate best, int rounds = 8) {
     for (int round = 0; round < rounds && best.error > 0; ++round) {
-        const Candidate next = channelsSearched(colours, best, indexSums(colours, best));
+        const EndPoints ends = channelsSearched(best, indexSums(colours, best));
+        const Candidate next = evaluate(colours, ends.first, ends.second, best.mode);
         if (next.error >= best.error) break;
         best = next;
     }
@@ -571,6 +578,23 @@ void keepStart(Starts& starts, const Candidate& candidate) {
     starts.candidate[at] = candidate;
 }
 
+// The candidates of one search's end points as they are evaluated: the
+// splits of one block mostly round to a few pairs.
+constexpr int kRemembered = 32;
+struct Evaluated {
+    int count = 0;
+    Candidate candidate[kRemembered];
+    Candidate spare;  // the last one met after the memory was full
+};
+
+const Candidate& evaluated(Evaluated& memory, const Colours& colours, EndPoints ends, Mode mode) {
+    for (int k = 0; k < memory.count; ++k)
+        if (memory.candidate[k].first == ends.first && memory.candidate[k].second == ends.second) return memory.candidate[k];
+    Candidate& place = memory.count < kRemembered ? memory.candidate[memory.count++] : memory.spare;
+    place = evaluate(colours, ends.first, ends.second, mode);
+    return place;
+}
+
 // The closest kept splits of the colours in `order` once in 5-6-5.
 Starts fitInOrder(const Colours& colours, Mode mode, const int order[16]) {
     const Clusters& clusters = mode == Mode::Four ? kFourClusters : kThreeClusters;
@@ -593,6 +617,7 @@ Starts fitInOrder(const Colours& colours, Mode mode, const int order[16]) {
     // rounding that suits the split, which the nearest fields often miss
     // (most of all for colours close together).
     Starts starts;
+    Evaluated memory;
     for (int n = 0; n < kept; ++n) {
         // The splits come in order of their error before rounding, which
         // the rounded block seldom beats.
@@ -614,7 +639,7 @@ Starts fitInOrder(const Colours& colours, Mode mode, const int order[16]) {
         // The channels searched once; the split's own indices only where
         // that is not closer.
         if (candidate.error > 0) {
-            const Candidate next = channelsSearched(colours, candidate, sums);
+            const Candidate& next = evaluated(memory, colours, channelsSearched(candidate, sums), mode);
             if (next.error < candidate.error) {
                 keepStart(starts, next);
                 continue;
@@ -693,9 +718,33 @@ bool moved(std::uint16_t packed, int channel, int delta, std::uint16_t& result) 
     return true;
 }
 
+// The errors (nearestError) of the end points one block's search has
+// measured: the neighbourhoods of its starts overlap, most of all once
+// they meet at the same closest pair. A table of end points by their hash,
+// which gives up on a crowded stretch.
+constexpr int kMemorySlots = 256;
+struct ErrorMemory {
+    std::uint32_t ends[kMemorySlots];
+    int error[kMemorySlots];  // below 0: an empty slot
+};
+
+void clear(ErrorMemory& memory) { std::fill(std::begin(memory.error), std::end(memory.error), -1); }
+
+int rememberedError(ErrorMemory& memory, const Colours& colours, std::uint16_t first, std::uint16_t second, Mode mode) {
+    const std::uint32_t ends = std::uint32_t{first} << 16 | second;
+    for (std::uint32_t slot = ends * 2654435769u >> 24, probe = 0; probe < 8; ++probe, slot = (slot + 1) % kMemorySlots) {
+        if (memory.error[slot] < 0) {
+            memory.ends[slot] = ends;
+            return memory.error[slot] = nearestError(colours, paletteOf(first, second, mode));
+        }
+        if (memory.ends[slot] == ends) return memory.error[slot];
+    }
+    return nearestError(colours, paletteOf(first, second, mode));
+}
+
 // Tries the neighbouring end points of the best candidate until none is
 // closer.
-Candidate refine(const Colours& colours, Candidate best) {
+Candidate refine(const Colours& colours, Candidate best, ErrorMemory& memory) {
     constexpr int kMaxRounds = 24;
     for (int round = 0; round < kMaxRounds && best.error > 0; ++round) {
         bool improved = false;
@@ -707,7 +756,7 @@ Candidate refine(const Colours& colours, Candidate best) {
                     const int secondDelta = endPoint == 3 ? -delta : delta;
                     if (endPoint != 1 && !moved(best.first, channel, delta, first)) continue;
                     if (endPoint != 0 && !moved(best.second, channel, secondDelta, second)) continue;
-                    if (nearestError(colours, paletteOf(first, second, best.mode)) < best.error)
+                    if (rememberedError(memory, colours, first, second, best.mode) < best.error)
                         best = evaluate(colours, first, second, best.mode), improved = true;
                 }
         if (!improved) break;
@@ -747,11 +796,12 @@ Candidate refitted(const Colours& colours, const Candidate& candidate) {
 // (only while below `refineBelow`: one far behind another block rarely
 // catches up). A refit from the refined indices can open a new
 // neighbourhood.
-Candidate refined(const Colours& colours, Candidate best, int refineBelow) {
+Candidate refined(const Colours& colours, Candidate best, int refineBelow, ErrorMemory& memory) {
     best = refitted(colours, best);
     if (best.error >= refineBelow) return best;
     for (int round = 0; round < 4 && best.error > 0; ++round) {
-        const Candidate next = refine(colours, searchChannels(colours, refitted(colours, refine(colours, best))));
+        const Candidate next =
+            refine(colours, searchChannels(colours, refitted(colours, refine(colours, best, memory))), memory);
         if (next.error >= best.error) break;
         best = next;
     }
@@ -764,15 +814,18 @@ Candidate searchBlock(const Colours& colours, Mode mode, std::uint16_t quickFirs
                       int refineBelow = 1 << 30) {
     const Candidate quick = evaluate(colours, quickFirst, quickSecond, mode);
     if (quick.error == 0 || colours.count == 0) return quick;
+    ErrorMemory memory;
+    clear(memory);
     if (oneColour(colours)) {
         const Candidate fitted = singleColourFit(colours, mode, colours.rgb[0]);
-        return refined(colours, fitted.error < quick.error ? fitted : quick, refineBelow);
+        return refined(colours, fitted.error < quick.error ? fitted : quick, refineBelow, memory);
     }
     const Starts starts = clusterFit(colours, mode);
     // The quick block is refined in place of the closest split when closer.
-    Candidate best = refined(colours, quick.error < starts.candidate[0].error ? quick : starts.candidate[0], refineBelow);
+    Candidate best =
+        refined(colours, quick.error < starts.candidate[0].error ? quick : starts.candidate[0], refineBelow, memory);
     for (int k = quick.error < starts.candidate[0].error ? 0 : 1; k < starts.count; ++k) {
-        const Candidate next = refined(colours, starts.candidate[k], refineBelow);
+        const Candidate next = refined(colours, starts.candidate[k], refineBelow, memory);
         if (next.error < best.error) best = next;
     }
     return best;

@@ -29,6 +29,7 @@ struct Colours {
     // and the lanes that hold one.
     Floats4 lanes[3][4]{};
     Ints4 counted[4]{};
+    int squares = 0;  // the sum of every squared channel
 };
 
 Colours countedColours(const std::uint8_t rgba[64], bool opaqueOnly) {
@@ -38,6 +39,7 @@ Colours countedColours(const std::uint8_t rgba[64], bool opaqueOnly) {
         for (int c = 0; c < 3; ++c) {
             colours.rgb[colours.count][c] = rgba[4 * i + c];
             colours.lanes[c][colours.count / 4][colours.count % 4] = static_cast<float>(rgba[4 * i + c]);
+            colours.squares += rgba[4 * i + c] * rgba[4 * i + c];
         }
         colours.counted[colours.count / 4][colours.count % 4] = -1;
         colours.position[colours.count++] = i;
@@ -252,117 +254,80 @@ void orderAlongAxis(const Colours& colours, int order[16]) {
 // within kChannelReach of the candidate's, then the indices chosen anew,
 // while that gets closer.
 constexpr int kChannelReach = 2;
+constexpr int kReachWidth = 2 * kChannelReach + 1;
 
-// Per channel and index: how many counted pixels take it, the sum of their
-// values and of their squares; the error of any pair of fields under fixed
-// indices follows from them in four terms.
+// Per index: how many counted pixels take it and, per channel, twice the
+// sum of their values (whole numbers, exact in floats); with the sum of the
+// pixels' squares, the error of any pair of fields under fixed indices
+// follows from them.
 struct IndexSums {
-    int count[4]{};
-    int sum[3][4]{};
-    int squares[3][4]{};
+    float count[4]{};
+    float twiceSum[3][4]{};
 };
 
 IndexSums indexSums(const Colours& colours, const Candidate& candidate) {
     IndexSums sums;
     for (int k = 0; k < colours.count; ++k) {
         const int index = candidate.index[colours.position[k]];
-        ++sums.count[index];
-        for (int c = 0; c < 3; ++c) {
-            sums.sum[c][index] += colours.rgb[k][c];
-            sums.squares[c][index] += colours.rgb[k][c] * colours.rgb[k][c];
-        }
+        sums.count[index] += 1;
+        for (int c = 0; c < 3; ++c) sums.twiceSum[c][index] += static_cast<float>(2 * colours.rgb[k][c]);
     }
     return sums;
 }
 
-int channelError(const IndexSums& sums, Mode mode, int channel, int a, int b) {
-    const int bits = kBits[channel];
-    const int ea = widen(a, bits), eb = widen(b, bits);
-    const int shown[4] = {ea, eb, mode == Mode::Four ? (2 * ea + eb) / 3 : (ea + eb) / 2, (ea + 2 * eb) / 3};
-    int error = 0;
-    for (int index = 0; index < 4; ++index)
-        error += sums.count[index] * shown[index] * shown[index] - 2 * shown[index] * sums.sum[channel][index] +
-                 sums.squares[channel][index];
-    return error;
-}
-
-// The error of a candidate's end points under the indices of `sums`.
-int errorUnder(const IndexSums& sums, const Candidate& candidate) {
-    int first[3], second[3], error = 0;
-    unpack(candidate.first, first);
-    unpack(candidate.second, second);
-    for (int channel = 0; channel < 3; ++channel)
-        error += channelError(sums, candidate.mode, channel, first[channel], second[channel]);
-    return error;
-}
-
-// The pairs of fields within kChannelReach of a channel's own, as offsets
-// from it in the order the search meets them (the first field's rising,
-// then the second's), four to a vector, with their places in that order;
-// lanes past the last pair repeat the channel's own pair.
-constexpr int kReachWidth = 2 * kChannelReach + 1;
-constexpr int kPairs = kReachWidth * kReachWidth;
-constexpr int kPairVectors = (kPairs + 3) / 4;
-struct PairOffsets {
-    Floats4 first[kPairVectors];
-    Floats4 second[kPairVectors];
-    Floats4 place[kPairVectors];
-};
-
-PairOffsets pairOffsets() {
-    PairOffsets offsets{};
-    for (int pair = 0; pair < 4 * kPairVectors; ++pair) {
-        const bool inside = pair < kPairs;
-        offsets.first[pair / 4][pair % 4] = inside ? static_cast<float>(pair / kReachWidth - kChannelReach) : 0.0f;
-        offsets.second[pair / 4][pair % 4] = inside ? static_cast<float>(pair % kReachWidth - kChannelReach) : 0.0f;
-        offsets.place[pair / 4][pair % 4] = static_cast<float>(pair);
-    }
-    return offsets;
-}
-const PairOffsets kPairOffsets = pairOffsets();
-
-float leastLane(Floats4 v) { return std::min(std::min(v[0], v[1]), std::min(v[2], v[3])); }
-
 // The closest pair of fields within kChannelReach of `a` and `b` in one
-// channel under fixed indices. Each pair's error, less the pixels' squares
-// (the same for every pair), is the sum over the indices of v (n v - 2 S)
-// for the colour v each shows; every pair is measured at once in vector
-// lanes (exact: see bc1_lanes.h). Ties keep the channel's own pair, else
-// the pair met first. Fields past either end are measured as the end
-// field: the first of those copies met is where the end field's own place
-// would be, so the choice is the same.
-void searchChannel(const IndexSums& sums, Mode mode, int channel, int& a, int& b) {
+// channel under fixed indices; gives the error of `a` and `b` themselves,
+// less the pixels' squares. A pair's error, less the squares (the same for
+// every pair), is the sum over the indices of v (n v - 2 S) for the colour
+// v each shows. The search meets the pairs with the first field rising,
+// then the second; ties keep the channel's own pair, else the pair met
+// first. Every pair is measured at once in vector lanes (exact: see
+// bc1_lanes.h), a row of second fields for each first field; fields past
+// either end are measured as the end field, which changes no choice, as
+// the first copy met stands where the end field itself would be.
+int searchChannel(const IndexSums& sums, Mode mode, int channel, int& a, int& b) {
     using bc1lanes::kThird;
     using bc1lanes::truncated;
-    const int top = (1 << kBits[channel]) - 1;
-    const Floats4 highest = Floats4{} + static_cast<float>(top), widen = Floats4{} + bc1lanes::kWiden[channel];
-    Floats4 n[4], twiceSum[4];
-    for (int index = 0; index < 4; ++index) {
-        n[index] = Floats4{} + static_cast<float>(sums.count[index]);
-        twiceSum[index] = Floats4{} + static_cast<float>(2 * sums.sum[channel][index]);
-    }
+    static_assert(kChannelReach == 2, "a row of second fields fills two vectors");
+    constexpr Floats4 kSecondOffset[2] = {{-2, -1, 0, 1}, {2, 2, 2, 2}};
+    constexpr Floats4 kLane = {0, 1, 2, 3};
+    const int bits = kBits[channel], top = (1 << bits) - 1;
+    const float* n = sums.count;
+    const float* twiceSum = sums.twiceSum[channel];
     const auto shownError = [&](int index, Floats4 v) { return v * (n[index] * v - twiceSum[index]); };
-    const auto inRange = [&](Floats4 field) { return field < 0 ? Floats4{} : field > highest ? highest : field; };
-    Floats4 error[kPairVectors], least = Floats4{} + 1e30f;
-    for (int p = 0; p < kPairVectors; ++p) {
-        const Floats4 ea = truncated(inRange(static_cast<float>(a) + kPairOffsets.first[p]) * widen);
-        const Floats4 eb = truncated(inRange(static_cast<float>(b) + kPairOffsets.second[p]) * widen);
-        const Floats4 nearA = mode == Mode::Three ? truncated((ea + eb) * 0.5f) : truncated((2 * ea + eb) * kThird);
-        // Three colours leave index 3 to transparent pixels, which do not count.
-        const Floats4 nearB = truncated((ea + 2 * eb) * kThird);
-        error[p] = shownError(0, ea) + shownError(1, eb) + shownError(2, nearA) + shownError(3, nearB);
-        least = error[p] < least ? error[p] : least;
+    Floats4 eb[2], twiceEb[2], errorB[2];
+    for (int h = 0; h < 2; ++h) {
+        const Floats4 field = static_cast<float>(b) + kSecondOffset[h], highest = Floats4{} + static_cast<float>(top);
+        eb[h] = truncated((field < 0 ? Floats4{} : field > highest ? highest : field) * bc1lanes::kWiden[channel]);
+        twiceEb[h] = 2 * eb[h];
+        errorB[h] = shownError(1, eb[h]);
     }
-    const float own = error[kPairs / 2 / 4][kPairs / 2 % 4], lowest = leastLane(least);
-    if (!(lowest < own)) return;
-    Floats4 first = Floats4{} + 1e30f;
-    for (int p = 0; p < kPairVectors; ++p) {
-        const Floats4 place = error[p] == lowest ? kPairOffsets.place[p] : Floats4{} + 1e30f;
-        first = place < first ? place : first;
+    Floats4 error[2 * kReachWidth], least = Floats4{} + 1e30f;
+    for (int row = 0; row < kReachWidth; ++row) {
+        const auto ea = static_cast<float>(widen(std::clamp(a + row - kChannelReach, 0, top), bits));
+        const float errorA = ea * (n[0] * ea - twiceSum[0]);
+        for (int h = 0; h < 2; ++h) {
+            const Floats4 nearA = mode == Mode::Three ? truncated((ea + eb[h]) * 0.5f) : truncated((2 * ea + eb[h]) * kThird);
+            // Three colours leave index 3 to transparent pixels, which do not count.
+            const Floats4 nearB = truncated((ea + twiceEb[h]) * kThird);
+            const Floats4 e = (errorA + errorB[h]) + shownError(2, nearA) + shownError(3, nearB);
+            error[2 * row + h] = e;
+            least = e < least ? e : least;
+        }
     }
-    const int pair = static_cast<int>(leastLane(first));
-    a = std::clamp(a + pair / kReachWidth - kChannelReach, 0, top);
-    b = std::clamp(b + pair % kReachWidth - kChannelReach, 0, top);
+    const float own = error[2 * kChannelReach][2];
+    const float lowest = std::min(std::min(least[0], least[1]), std::min(least[2], least[3]));
+    if (lowest < own) {
+        Floats4 first = Floats4{} + 1e30f;
+        for (int v = 0; v < 2 * kReachWidth; ++v) {
+            const Floats4 place = error[v] == lowest ? static_cast<float>(4 * v) + kLane : Floats4{} + 1e30f;
+            first = place < first ? place : first;
+        }
+        const int place = static_cast<int>(std::min(std::min(first[0], first[1]), std::min(first[2], first[3])));
+        a = std::clamp(a + place / 8 - kChannelReach, 0, top);
+        b = std::clamp(b + std::min(place % 8, 2 * kChannelReach) - kChannelReach, 0, top);
+    }
+    return static_cast<int>(own);
 }
 
 struct EndPoints {
@@ -371,13 +336,15 @@ struct EndPoints {
 };
 
 // Each channel's best pair of fields within kChannelReach of the
-// candidate's under its indices (`sums`).
-EndPoints channelsSearched(const Candidate& candidate, const IndexSums& sums) {
+// candidate's under its indices (`sums`); `ownError` becomes the error of
+// the candidate's end points under those indices.
+EndPoints channelsSearched(const Colours& colours, const Candidate& candidate, const IndexSums& sums, int& ownError) {
     int first[3], second[3];
     unpack(candidate.first, first);
     unpack(candidate.second, second);
+    ownError = colours.squares;
     for (int channel = 0; channel < 3; ++channel)
-        searchChannel(sums, candidate.mode, channel, first[channel], second[channel]);
+        ownError += searchChannel(sums, candidate.mode, channel, first[channel], second[channel]);
     return {pack(first), pack(second)};
 }
 
@@ -385,7 +352,8 @@ EndPoints channelsSearched(const Candidate& candidate, const IndexSums& sums) {
 // (`rounds` at most).
 Candidate searchChannels(const Colours& colours, Candidate best, int rounds = 8) {
     for (int round = 0; round < rounds && best.error > 0; ++round) {
-        const EndPoints ends = channelsSearched(best, indexSums(colours, best));
+        int ownError;
+        const EndPoints ends = channelsSearched(colours, best, indexSums(colours, best), ownError);
         const Candidate next = evaluate(colours, ends.first, ends.second, best.mode);
         if (next.error >= best.error) break;
         best = next;
@@ -417,8 +385,6 @@ struct SplitSearch {
     int count = 0;
     float prefix[3][20]{};  // per channel, the sum of the first m ordered colours
     float squares = 0;      // sum of every squared channel
-    int sum[17][3]{};
-    int squareSum[17][3]{};
 };
 
 // The least squares end points of a split and the error they leave before
@@ -604,8 +570,6 @@ Starts fitInOrder(const Colours& colours, Mode mode, const int order[16]) {
             const int value = colours.rgb[order[k]][c];
             search.prefix[c][k + 1] = search.prefix[c][k] + static_cast<float>(value);
             search.squares += static_cast<float>(value) * static_cast<float>(value);
-            search.sum[k + 1][c] = search.sum[k][c] + value;
-            search.squareSum[k + 1][c] = search.squareSum[k][c] + value * value;
         }
     std::uint64_t key[kMostSplits];
     const int keys = splitKeys(search, key);
@@ -629,17 +593,14 @@ Starts fitInOrder(const Colours& colours, Mode mode, const int order[16]) {
         IndexSums sums;
         for (int g = 0, start = 0; g < clusters.count; start = end[g++]) {
             const int index = clusters.index[g];
-            sums.count[index] += end[g] - start;
-            for (int c = 0; c < 3; ++c) {
-                sums.sum[c][index] += search.sum[end[g]][c] - search.sum[start][c];
-                sums.squares[c][index] += search.squareSum[end[g]][c] - search.squareSum[start][c];
-            }
+            sums.count[index] += static_cast<float>(end[g] - start);
+            for (int c = 0; c < 3; ++c) sums.twiceSum[c][index] += 2 * (search.prefix[c][end[g]] - search.prefix[c][start]);
         }
-        candidate.error = errorUnder(sums, candidate);
         // The channels searched once; the split's own indices only where
         // that is not closer.
+        const EndPoints ends = channelsSearched(colours, candidate, sums, candidate.error);
         if (candidate.error > 0) {
-            const Candidate& next = evaluated(memory, colours, channelsSearched(candidate, sums), mode);
+            const Candidate& next = evaluated(memory, colours, ends, mode);
             if (next.error < candidate.error) {
                 keepStart(starts, next);
                 continue;

@@ -29,6 +29,7 @@ struct Colours {
     // and the lanes that hold one.
     Floats4 lanes[3][4]{};
     Ints4 counted[4]{};
+    Floats4 pixel[16]{};  // each colour in the red, green and blue lanes of one vector
     int squares = 0;  // the sum of every squared channel
 };
 
@@ -39,6 +40,7 @@ Colours countedColours(const std::uint8_t rgba[64], bool opaqueOnly) {
         for (int c = 0; c < 3; ++c) {
             colours.rgb[colours.count][c] = rgba[4 * i + c];
             colours.lanes[c][colours.count / 4][colours.count % 4] = static_cast<float>(rgba[4 * i + c]);
+            colours.pixel[colours.count][c] = static_cast<float>(rgba[4 * i + c]);
             colours.squares += rgba[4 * i + c] * rgba[4 * i + c];
         }
         colours.counted[colours.count / 4][colours.count % 4] = -1;
@@ -67,7 +69,7 @@ void unpack(std::uint16_t packed, int fields[3]) {
 // one below or above it is nearer (a tie keeps the lower).
 std::uint16_t nearest565(const float colour[3]) {
     using bc1lanes::truncated;
-    constexpr Floats4 kTop = {31, 63, 31, 0};
+    constexpr Floats4 kTop = bc1lanes::kTopField;
     const Floats4 value = {colour[0], colour[1], colour[2], 0};
     const Floats4 guessed = truncated(value * kTop / 255.0f);
     const Floats4 guess = guessed < 0 ? Floats4{} : guessed > kTop ? kTop : guessed;
@@ -81,8 +83,7 @@ std::uint16_t nearest565(const float colour[3]) {
     best = bc1lanes::picked(belowCloser, below, best);
     bestDistance = bc1lanes::picked(belowCloser, distance(below), bestDistance);
     best = bc1lanes::picked((above <= kTop) & (distance(above) < bestDistance), above, best);
-    const Ints4 fields = __builtin_convertvector(best, Ints4);
-    return static_cast<std::uint16_t>(fields[0] << 11 | fields[1] << 5 | fields[2]);
+    return static_cast<std::uint16_t>(bc1lanes::packedOf(best));
 }
 
 struct Candidate {
@@ -103,11 +104,8 @@ struct Palette {
 Palette paletteOf(std::uint16_t first, std::uint16_t second, Mode mode) {
     using bc1lanes::kThird;
     using bc1lanes::truncated;
-    const auto widened = [](std::uint16_t packed) {
-        const Ints4 fields = {packed >> 11, packed >> 5 & 63, packed & 31, 0};
-        return truncated(__builtin_convertvector(fields, Floats4) * bc1lanes::kWiden);
-    };
-    const Floats4 a = widened(first), b = widened(second);
+    const Floats4 a = truncated(bc1lanes::fieldsOf(first) * bc1lanes::kWiden);
+    const Floats4 b = truncated(bc1lanes::fieldsOf(second) * bc1lanes::kWiden);
     const Floats4 shown[4] = {a, b, mode == Mode::Four ? truncated((2 * a + b) * kThird) : truncated((a + b) * 0.5f),
                               truncated((a + 2 * b) * kThird)};
     Palette palette{mode == Mode::Four ? 4 : 3, {}};
@@ -256,13 +254,13 @@ void orderAlongAxis(const Colours& colours, int order[16]) {
 constexpr int kChannelReach = 2;
 constexpr int kReachWidth = 2 * kChannelReach + 1;
 
-// Per index: how many counted pixels take it and, per channel, twice the
-// sum of their values (whole numbers, exact in floats); with the sum of the
-// pixels' squares, the error of any pair of fields under fixed indices
-// follows from them.
+// Per index: how many counted pixels take it (in every lane) and twice the
+// sum of their values (red, green and blue lanes); whole numbers, exact in
+// floats. With the sum of the pixels' squares, the error of any pair of
+// fields under fixed indices follows from them.
 struct IndexSums {
-    float count[4]{};
-    float twiceSum[3][4]{};
+    Floats4 count[4]{};
+    Floats4 twiceSum[4]{};
 };
 
 IndexSums indexSums(const Colours& colours, const Candidate& candidate) {
@@ -270,64 +268,9 @@ IndexSums indexSums(const Colours& colours, const Candidate& candidate) {
     for (int k = 0; k < colours.count; ++k) {
         const int index = candidate.index[colours.position[k]];
         sums.count[index] += 1;
-        for (int c = 0; c < 3; ++c) sums.twiceSum[c][index] += static_cast<float>(2 * colours.rgb[k][c]);
+        sums.twiceSum[index] += 2 * colours.pixel[k];
     }
     return sums;
-}
-
-// The closest pair of fields within kChannelReach of `a` and `b` in one
-// channel under fixed indices; gives the error of `a` and `b` themselves,
-// less the pixels' squares. A pair's error, less the squares (the same for
-// every pair), is the sum over the indices of v (n v - 2 S) for the colour
-// v each shows. The search meets the pairs with the first field rising,
-// then the second; ties keep the channel's own pair, else the pair met
-// first. Every pair is measured at once in vector lanes (exact: see
-// bc1_lanes.h), a row of second fields for each first field; fields past
-// either end are measured as the end field, which changes no choice, as
-// the first copy met stands where the end field itself would be.
-int searchChannel(const IndexSums& sums, Mode mode, int channel, int& a, int& b) {
-    using bc1lanes::kThird;
-    using bc1lanes::truncated;
-    static_assert(kChannelReach == 2, "a row of second fields fills two vectors");
-    constexpr Floats4 kSecondOffset[2] = {{-2, -1, 0, 1}, {2, 2, 2, 2}};
-    constexpr Floats4 kLane = {0, 1, 2, 3};
-    const int bits = kBits[channel], top = (1 << bits) - 1;
-    const float* n = sums.count;
-    const float* twiceSum = sums.twiceSum[channel];
-    const auto shownError = [&](int index, Floats4 v) { return v * (n[index] * v - twiceSum[index]); };
-    Floats4 eb[2], twiceEb[2], errorB[2];
-    for (int h = 0; h < 2; ++h) {
-        const Floats4 field = static_cast<float>(b) + kSecondOffset[h], highest = Floats4{} + static_cast<float>(top);
-        eb[h] = truncated((field < 0 ? Floats4{} : field > highest ? highest : field) * bc1lanes::kWiden[channel]);
-        twiceEb[h] = 2 * eb[h];
-        errorB[h] = shownError(1, eb[h]);
-    }
-    Floats4 error[2 * kReachWidth], least = Floats4{} + 1e30f;
-    for (int row = 0; row < kReachWidth; ++row) {
-        const auto ea = static_cast<float>(widen(std::clamp(a + row - kChannelReach, 0, top), bits));
-        const float errorA = ea * (n[0] * ea - twiceSum[0]);
-        for (int h = 0; h < 2; ++h) {
-            const Floats4 nearA = mode == Mode::Three ? truncated((ea + eb[h]) * 0.5f) : truncated((2 * ea + eb[h]) * kThird);
-            // Three colours leave index 3 to transparent pixels, which do not count.
-            const Floats4 nearB = truncated((ea + twiceEb[h]) * kThird);
-            const Floats4 e = (errorA + errorB[h]) + shownError(2, nearA) + shownError(3, nearB);
-            error[2 * row + h] = e;
-            least = e < least ? e : least;
-        }
-    }
-    const float own = error[2 * kChannelReach][2];
-    const float lowest = std::min(std::min(least[0], least[1]), std::min(least[2], least[3]));
-    if (lowest < own) {
-        Floats4 first = Floats4{} + 1e30f;
-        for (int v = 0; v < 2 * kReachWidth; ++v) {
-            const Floats4 place = error[v] == lowest ? static_cast<float>(4 * v) + kLane : Floats4{} + 1e30f;
-            first = place < first ? place : first;
-        }
-        const int place = static_cast<int>(std::min(std::min(first[0], first[1]), std::min(first[2], first[3])));
-        a = std::clamp(a + place / 8 - kChannelReach, 0, top);
-        b = std::clamp(b + std::min(place % 8, 2 * kChannelReach) - kChannelReach, 0, top);
-    }
-    return static_cast<int>(own);
 }
 
 struct EndPoints {
@@ -335,16 +278,68 @@ struct EndPoints {
     std::uint16_t second;
 };
 
-// Each channel's best pair of fields within kChannelReach of the
-// candidate's under its indices (`sums`); `ownError` becomes the error of
-// the candidate's end points under those indices.
+// The closest pair of fields within kChannelReach of the candidate's own,
+// each channel on its own, under the indices of `sums`; `ownError` becomes
+// the error of the candidate's end points under those indices. A pair's
+// error in a channel, less the pixels' squares (the same for every pair),
+// is the sum over the indices of v (n v - 2 S) for the colour v each
+// shows. The search meets the pairs with the first field rising, then the
+// second; ties keep the channel's own pair, else the pair met first. The
+// three channels are searched side by side in vector lanes (exact: see
+// bc1_lanes.h). Fields past either end are measured as the end field,
+// which changes no choice: the first copy met stands where the end field
+// itself would be.
 EndPoints channelsSearched(const Colours& colours, const Candidate& candidate, const IndexSums& sums, int& ownError) {
+    using bc1lanes::truncated;
+    constexpr Floats4 kTop = bc1lanes::kTopField;
+    const auto widened = [&](Floats4 field, int offset) {
+        const Floats4 moved = field + static_cast<float>(offset);
+        return truncated((moved < 0 ? Floats4{} : moved > kTop ? kTop : moved) * bc1lanes::kWiden);
+    };
+    const auto shownError = [&](int index, Floats4 v) { return v * (sums.count[index] * v - sums.twiceSum[index]); };
+    // The blend next to the first end point: (2a + b) / 3 of four colours,
+    // (a + b) / 2 of three; the other blend, (a + 2b) / 3, is index 3's, which
+    // three colours leave to transparent pixels (which do not count).
+    const float firstWeight = candidate.mode == Mode::Four ? 2.0f : 1.0f;
+    const float share = candidate.mode == Mode::Four ? bc1lanes::kThird : 0.5f;
+    const Floats4 a = bc1lanes::fieldsOf(candidate.first), b = bc1lanes::fieldsOf(candidate.second);
+    Floats4 eb[kReachWidth], twiceEb[kReachWidth], errorB[kReachWidth];
+    for (int column = 0; column < kReachWidth; ++column) {
+        eb[column] = widened(b, column - kChannelReach);
+        twiceEb[column] = 2 * eb[column];
+        errorB[column] = shownError(1, eb[column]);
+    }
+    Floats4 error[kReachWidth * kReachWidth], least = Floats4{} + 1e30f;
+    for (int row = 0; row < kReachWidth; ++row) {
+        const Floats4 ea = widened(a, row - kChannelReach), weightedA = firstWeight * ea, errorA = shownError(0, ea);
+        for (int column = 0; column < kReachWidth; ++column) {
+            const Floats4 nearA = truncated((weightedA + eb[column]) * share);
+            const Floats4 nearB = truncated((ea + twiceEb[column]) * bc1lanes::kThird);
+            const Floats4 e = (errorA + errorB[column]) + shownError(2, nearA) + shownError(3, nearB);
+            error[kReachWidth * row + column] = e;
+            least = e < least ? e : least;
+        }
+    }
+    constexpr int kOwn = kReachWidth * kChannelReach + kChannelReach;
+    const Floats4 own = error[kOwn];
+    ownError = colours.squares + static_cast<int>(own[0] + own[1] + own[2]);
+    // Where a channel has a closer pair than its own: the first met.
+    Floats4 bestPair = Floats4{} + static_cast<float>(kOwn);
+    const Ints4 closer = least < own;
+    if (closer[0] | closer[1] | closer[2]) {
+        Floats4 first = {};
+        for (int pair = kReachWidth * kReachWidth - 1; pair >= 0; --pair)
+            first = bc1lanes::picked(error[pair] == least, Floats4{} + static_cast<float>(pair), first);
+        bestPair = bc1lanes::picked(closer, first, bestPair);
+    }
     int first[3], second[3];
     unpack(candidate.first, first);
     unpack(candidate.second, second);
-    ownError = colours.squares;
-    for (int channel = 0; channel < 3; ++channel)
-        ownError += searchChannel(sums, candidate.mode, channel, first[channel], second[channel]);
+    for (int c = 0; c < 3; ++c) {
+        const int pair = static_cast<int>(bestPair[c]), top = (1 << kBits[c]) - 1;
+        first[c] = std::clamp(first[c] + pair / kReachWidth - kChannelReach, 0, top);
+        second[c] = std::clamp(second[c] + pair % kReachWidth - kChannelReach, 0, top);
+    }
     return {pack(first), pack(second)};
 }
 
@@ -377,14 +372,16 @@ constexpr int kStarts = 4;
 // Every split of 16 colours into four clusters, some perhaps empty.
 constexpr int kMostSplits = 17 * 18 * 19 / 6;
 
-// The ordered colours' running sums: as floats for the least squares end
-// points (a vector load may read three past the last), as integers for the
-// sums of each split's clusters.
+// The ordered colours' running sums (whole numbers, exact in floats): per
+// channel for the least squares end points of four splits at a time (a
+// vector load may read three past the last), and red, green and blue in
+// the lanes of one vector for the sums of each split's clusters.
 struct SplitSearch {
     const Clusters& clusters;
     int count = 0;
-    float prefix[3][20]{};  // per channel, the sum of the first m ordered colours
-    float squares = 0;      // sum of every squared channel
+    float prefix[3][20]{};      // per channel, the sum of the first m ordered colours
+    Floats4 prefixLanes[17]{};  // the same, the channels side by side
+    float squares = 0;          // sum of every squared channel
 };
 
 // The least squares end points of a split and the error they leave before
@@ -571,6 +568,7 @@ Starts fitInOrder(const Colours& colours, Mode mode, const int order[16]) {
             search.prefix[c][k + 1] = search.prefix[c][k] + static_cast<float>(value);
             search.squares += static_cast<float>(value) * static_cast<float>(value);
         }
+    for (int k = 0; k < colours.count; ++k) search.prefixLanes[k + 1] = search.prefixLanes[k] + colours.pixel[order[k]];
     std::uint64_t key[kMostSplits];
     const int keys = splitKeys(search, key);
     const int kept = std::min(keys, kKeptSplits);
@@ -594,7 +592,7 @@ Starts fitInOrder(const Colours& colours, Mode mode, const int order[16]) {
         for (int g = 0, start = 0; g < clusters.count; start = end[g++]) {
             const int index = clusters.index[g];
             sums.count[index] += static_cast<float>(end[g] - start);
-            for (int c = 0; c < 3; ++c) sums.twiceSum[c][index] += 2 * (search.prefix[c][end[g]] - search.prefix[c][start]);
+            sums.twiceSum[index] += 2 * (search.prefixLanes[end[g]] - search.prefixLanes[start]);
         }
         // The channels searched once; the split's own indices only where
         // that is not closer.

@@ -25,6 +25,20 @@ inline constexpr Floats4 kWiden = {132.0f / 16, 65.0f / 16, 132.0f / 16, 0.0f};
 // truncated(v x kThird) is v / 3 for every v up to 3 x 255.
 inline constexpr float kThird = 0.33333334f;
 
+// The red, green and blue fields of a 5-6-5 colour in lanes 0 to 2 (lane 3
+// holds 0), and back.
+inline Floats4 fieldsOf(int packed) {
+    return __builtin_convertvector((Ints4{packed >> 11, packed >> 5 & 63, packed & 31, 0}), Floats4);
+}
+
+inline int packedOf(Floats4 fields) {
+    const Ints4 f = __builtin_convertvector(fields, Ints4);
+    return f[0] << 11 | f[1] << 5 | f[2];
+}
+
+// The highest field of each channel.
+inline constexpr Floats4 kTopField = {31, 63, 31, 0};
+
 // Per lane, `a` where `mask` is set, else `b`.
 inline Floats4 picked(Ints4 mask, Floats4 a, Floats4 b) {
     return std::bit_cast<Floats4>((std::bit_cast<Ints4>(a) & mask) | (std::bit_cast<Ints4>(b) & ~mask));

@@ -15,8 +15,10 @@ namespace {
 
 using Bytes8 = std::uint8_t __attribute__((vector_size(8)));
 using Words8 = std::uint16_t __attribute__((vector_size(16)));  // two pixels, red green blue alpha each
+using bc1lanes::fieldsOf;
 using bc1lanes::Floats4;  // red, green, blue, unused
 using bc1lanes::Ints4;
+using bc1lanes::packedOf;
 using bc1lanes::kThird;
 using bc1lanes::kWiden;
 using bc1lanes::truncated;
@@ -82,16 +84,6 @@ void keepCloser(Floats4 error, Floats4 first, Floats4 second, Floats4& bestError
     bestError = bc1lanes::picked(closer, error, bestError);
     bestFirst = bc1lanes::picked(closer, first, bestFirst);
     bestSecond = bc1lanes::picked(closer, second, bestSecond);
-}
-
-Floats4 fieldsOf(int packed) {
-    return Floats4{static_cast<float>(packed >> 11), static_cast<float>(packed >> 5 & 63), static_cast<float>(packed & 31),
-                   0.0f};
-}
-
-int packedOf(Floats4 fields) {
-    const Ints4 f = __builtin_convertvector(fields, Ints4);
-    return f[0] << 11 | f[1] << 5 | f[2];
 }
 
 }  // namespace

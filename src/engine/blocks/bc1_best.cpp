@@ -828,8 +828,9 @@ void encodeTransparentBlockBest(const std::uint8_t rgba[64], std::uint8_t out[kB
 }
 
 void finishOpaqueBlockBest(const std::uint8_t rgba[64], std::uint8_t block[kBc1BlockBytes]) {
-    const Colours colours = countedColours(rgba, false);
     const long fourError = dxt1Error(rgba, block);
+    if (fourError == 0) return;  // nothing is closer
+    const Colours colours = countedColours(rgba, false);
     // Three colours win only on blocks of few colours, where the fit comes
     // close at once: a fit a quarter behind the four colours is left.
     const int refineBelow = static_cast<int>(std::min<long>(fourError + fourError / 4, 1 << 30));

@@ -1,7 +1,9 @@
 // Speed and quality of Best's DXT1 and DXT5 colour searches on the top
 // level of one PNG, on one core, as the DDS writer calls them: every block
-// gets DXT5's colour half, then a DXT1 block from it (or the transparent
-// search for a block with a transparent pixel). Prints, for each, the
+// gets DXT5's colour half (of its own colours: DXT5 proper first gives
+// pixels of alpha 0 the colour of the others), then a DXT1 block from it
+// (or the transparent search for a block with a transparent pixel).
+// Prints, for each, the
 // processor seconds of the search, the PSNR over the colour of pixels
 // opaque in both (four decimals, so small losses show) and a checksum of
 // the blocks, which shows whether a change kept the bytes.

@@ -5,6 +5,7 @@
 // quality picks the table's column.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <random>
@@ -361,4 +362,105 @@ TEST(BestBlocks, Dxt1FromDxt5AtBestIsDxt1AtBest) {
     topLevelDxt1FromDxt5(top, dxt5, made, DdsQuality::Best);
     const std::size_t topBytes = levelBytes(DdsFormat::Dxt1, kSide, kSide);
     EXPECT_EQ(std::memcmp(made.bytes.get() + made.dataOffset, dxt1.bytes.get() + dxt1.dataOffset, topBytes), 0);
+}
+
+namespace {
+
+// The error of the counted pixels (all, or the opaque ones), each on its
+// nearest colour of the palette the program's DXT1 or DXT5 decoder shows
+// for two end points, four colours, or three where `threeColours` (the
+// block written as a decoder reads three).
+long nearestError(const Block& want, std::uint16_t first, std::uint16_t second, bool threeColours) {
+    // Indices 0 to 3 in turn, so pixels 0 to 3 show the palette.
+    std::uint8_t block[16] = {255, 255};
+    const std::uint16_t low = std::min(first, second), high = std::max(first, second);
+    const std::uint16_t c0 = threeColours ? low : high, c1 = threeColours ? high : low;
+    const std::uint8_t colour[8] = {static_cast<std::uint8_t>(c0), static_cast<std::uint8_t>(c0 >> 8),
+                                    static_cast<std::uint8_t>(c1), static_cast<std::uint8_t>(c1 >> 8),
+                                    0xe4, 0xe4, 0xe4, 0xe4};
+    std::uint8_t shown[64];
+    if (threeColours) {
+        decodeBc1Block(colour, shown);
+    } else {
+        std::memcpy(block + 8, colour, 8);
+        decodeBc3Block(block, shown);
+    }
+    long error = 0;
+    for (int i = 0; i < 16; ++i) {
+        if (threeColours && want[static_cast<std::size_t>(4 * i + 3)] < kOpaqueFrom) continue;
+        long nearest = 1L << 40;
+        for (int entry = 0; entry < (threeColours ? 3 : 4); ++entry) {
+            long d = 0;
+            for (int c = 0; c < 3; ++c) {
+                const long step = long{shown[4 * entry + c]} - want[static_cast<std::size_t>(4 * i + c)];
+                d += step * step;
+            }
+            nearest = std::min(nearest, d);
+        }
+        error += nearest;
+    }
+    return error;
+}
+
+}  // namespace
+
+// The search ends where no neighbouring pair of end points is closer as the
+// program's decoder shows it (each pixel on its nearest colour): neither
+// one field of one end point a step up or down, nor that field of both end
+// points, the same way or apart. That holds where the search runs to the
+// end: DXT5's colour half (four colours) and DXT1's blocks with a
+// transparent pixel (three colours, the opaque pixels counted). A search
+// whose arithmetic strayed from the decoder's would stop elsewhere.
+TEST(BestBlocks, NoNeighbouringEndPointsAreCloser) {
+    std::vector<HardBlock> blocks = hardBlocks();
+    std::mt19937 random(1312);
+    const auto below = [&random](int top) { return static_cast<int>(random() % static_cast<unsigned>(top)); };
+    for (int n = 0; n < 300; ++n) {
+        // Gradients with noise, where rounding decides: opaque, or with
+        // from 1 to 15 opaque pixels.
+        Block block{};
+        const int opaque = n % 3 == 0 ? 16 : 1 + below(15);
+        const int base[3] = {below(200), below(200), below(200)}, slope[3] = {below(9), below(9), below(9)};
+        for (int i = 0; i < 16; ++i) {
+            for (int c = 0; c < 3; ++c)
+                block[static_cast<std::size_t>(4 * i + c)] =
+                    static_cast<std::uint8_t>(std::min(255, base[c] + slope[c] * i + below(5)));
+            block[static_cast<std::size_t>(4 * i + 3)] = static_cast<std::uint8_t>(i < opaque ? 255 : below(kOpaqueFrom));
+        }
+        blocks.push_back({"gradient " + std::to_string(n), block});
+    }
+    int searched = 0;
+    for (const HardBlock& hard : blocks) {
+        SCOPED_TRACE(hard.name);
+        for (const bool threeColours : {false, true}) {
+            std::uint8_t out[8];
+            if (threeColours) {
+                bool opaque = false;
+                for (int i = 0; i < 16; ++i) opaque |= hard.rgba[static_cast<std::size_t>(4 * i + 3)] >= kOpaqueFrom;
+                if (!hasTransparentPixel(hard.rgba.data()) || !opaque) continue;
+                encodeTransparentBlockBest(hard.rgba.data(), out);
+            } else {
+                encodeOpaqueColorBlockBest(hard.rgba.data(), out);
+            }
+            ++searched;
+            const auto first = static_cast<std::uint16_t>(out[0] | out[1] << 8);
+            const auto second = static_cast<std::uint16_t>(out[2] | out[3] << 8);
+            const long error = nearestError(hard.rgba, first, second, threeColours);
+            constexpr int kShift[3] = {11, 5, 0}, kTop[3] = {31, 63, 31};
+            for (int channel = 0; channel < 3; ++channel)
+                for (int delta : {-1, 1})
+                    for (const std::array<int, 2> moves : {std::array<int, 2>{1, 0}, {0, 1}, {1, 1}, {1, -1}}) {
+                        const int a = (first >> kShift[channel] & kTop[channel]) + moves[0] * delta;
+                        const int b = (second >> kShift[channel] & kTop[channel]) + moves[1] * delta;
+                        if (a < 0 || a > kTop[channel] || b < 0 || b > kTop[channel]) continue;
+                        const int mask = ~(kTop[channel] << kShift[channel]);
+                        const auto nearFirst = static_cast<std::uint16_t>((first & mask) | a << kShift[channel]);
+                        const auto nearSecond = static_cast<std::uint16_t>((second & mask) | b << kShift[channel]);
+                        EXPECT_LE(error, nearestError(hard.rgba, nearFirst, nearSecond, threeColours))
+                            << (threeColours ? "three" : "four") << " colours, channel " << channel << " step "
+                            << delta << " of " << moves[0] << ", " << moves[1];
+                    }
+        }
+    }
+    EXPECT_GT(searched, 300);
 }

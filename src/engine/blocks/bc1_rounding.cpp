@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/blocks/bc1_lanes.h"
+
 // Every opaque DXT1 block and every DXT5 colour half passes here, so the
 // work is laid out for vector registers (GCC's vector extensions, which
 // compile on any target): the sums run over two pixels at a time, and the
@@ -13,8 +15,13 @@ namespace {
 
 using Bytes8 = std::uint8_t __attribute__((vector_size(8)));
 using Words8 = std::uint16_t __attribute__((vector_size(16)));  // two pixels, red green blue alpha each
-using Floats4 = float __attribute__((vector_size(16)));         // red, green, blue, unused
-using Ints4 = std::int32_t __attribute__((vector_size(16)));
+using bc1lanes::fieldsOf;
+using bc1lanes::Floats4;  // red, green, blue, unused
+using bc1lanes::Ints4;
+using bc1lanes::packedOf;
+using bc1lanes::kThird;
+using bc1lanes::kWiden;
+using bc1lanes::truncated;
 
 // The indices of a pair of pixels (four bits of the block's index word),
 // each repeated over its pixel's four channels.
@@ -55,15 +62,7 @@ IndexSums indexSums(const std::uint8_t rgba[64], std::uint32_t indices) {
     return {{pairTotal(sums[0]), pairTotal(sums[1]), pairTotal(sums[2]), pairTotal(total - sums[0] - sums[1] - sums[2])}};
 }
 
-Floats4 truncated(Floats4 v) { return __builtin_convertvector(__builtin_convertvector(v, Ints4), Floats4); }
-
-// Fields as a decoder widens them to 8 bits, top bits repeated below:
-// 5 bits q -> 8q + q / 4 = floor(q x 132 / 16), 6 bits -> 4q + q / 16 =
-// floor(q x 65 / 16).
-constexpr Floats4 kWiden = {132.0f / 16, 65.0f / 16, 132.0f / 16, 0.0f};
 constexpr Floats4 kTop = {31.0f, 63.0f, 31.0f, 1.0f};
-// A hair above a third, so whole multiples of 3 stay whole when truncated.
-constexpr float kThird = 0.33333334f;
 
 // The exact error of each channel's pair of fields (less the sum of the
 // pixels' squares, the same for every pair) under the block's indices:
@@ -82,22 +81,9 @@ Floats4 pairError(const IndexSums& sums, Floats4 firstField, Floats4 secondField
 void keepCloser(Floats4 error, Floats4 first, Floats4 second, Floats4& bestError, Floats4& bestFirst,
                 Floats4& bestSecond) {
     const Ints4 closer = error < bestError;
-    auto pick = [closer](Floats4 a, Floats4 b) {
-        return std::bit_cast<Floats4>((std::bit_cast<Ints4>(a) & closer) | (std::bit_cast<Ints4>(b) & ~closer));
-    };
-    bestError = pick(error, bestError);
-    bestFirst = pick(first, bestFirst);
-    bestSecond = pick(second, bestSecond);
-}
-
-Floats4 fieldsOf(int packed) {
-    return Floats4{static_cast<float>(packed >> 11), static_cast<float>(packed >> 5 & 63), static_cast<float>(packed & 31),
-                   0.0f};
-}
-
-int packedOf(Floats4 fields) {
-    const Ints4 f = __builtin_convertvector(fields, Ints4);
-    return f[0] << 11 | f[1] << 5 | f[2];
+    bestError = bc1lanes::picked(closer, error, bestError);
+    bestFirst = bc1lanes::picked(closer, first, bestFirst);
+    bestSecond = bc1lanes::picked(closer, second, bestSecond);
 }
 
 }  // namespace

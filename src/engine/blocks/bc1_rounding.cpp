@@ -62,8 +62,6 @@ IndexSums indexSums(const std::uint8_t rgba[64], std::uint32_t indices) {
     return {{pairTotal(sums[0]), pairTotal(sums[1]), pairTotal(sums[2]), pairTotal(total - sums[0] - sums[1] - sums[2])}};
 }
 
-constexpr Floats4 kTop = {31.0f, 63.0f, 31.0f, 1.0f};
-
 // The exact error of each channel's pair of fields (less the sum of the
 // pixels' squares, the same for every pair) under the block's indices:
 // the sum over the indices of v (n v - 2 S) for the colour v each shows.
@@ -108,8 +106,8 @@ void roundEndPointsTogether(const std::uint8_t rgba[64], std::uint8_t block[8]) 
     // The four pairs of fields around the unrounded end points, and the
     // block's own pair, each judged by its exact error.
     auto lowField = [](Floats4 v) {
-        const Floats4 field = v * (kTop / 255.0f);
-        const Floats4 zero = {}, highest = kTop - 1;
+        const Floats4 field = v * (bc1lanes::kTopField / 255.0f);
+        const Floats4 zero = {}, highest = bc1lanes::kTopField - 1;
         return truncated(field < zero ? zero : field > highest ? highest : field);
     };
     const Floats4 lowA = lowField(a), lowB = lowField(b);
